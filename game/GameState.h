@@ -1,0 +1,131 @@
+// The one record of the game: the board, the player, the ghosts and the counters.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace dotrun {
+
+using i16 = std::int16_t;
+
+constexpr int BoardCols = 22;  // columns 0..21
+constexpr int BoardRows = 18;  // rows 0..17
+constexpr int CellPixels = 20;
+
+// Cell codes: what occupies a cell and which sprite draws it.
+constexpr i16 CellEmpty = 0;
+constexpr i16 CellDot = 1;
+constexpr i16 CellPellet = 2;
+constexpr i16 CellPlayerLeft = 3;
+constexpr i16 CellPlayerRight = 4;
+constexpr i16 CellPlayerDown = 5;
+constexpr i16 CellPlayerUp = 6;
+constexpr i16 CellGhostRed = 7;
+constexpr i16 CellGhostBlue = 8;
+constexpr i16 CellGrave = 9;
+constexpr i16 CellEndLeft = 11;
+constexpr i16 CellEndRight = 12;
+constexpr i16 CellEndTop = 13;
+constexpr i16 CellEndBottom = 14;
+constexpr i16 CellWallVertical = 15;
+constexpr i16 CellWallHorizontal = 16;
+constexpr i16 CellGhostHouse = 17;
+constexpr i16 CellCovered = 20;
+
+// Player directions; each equals the player's cell code for that facing.
+constexpr i16 DirLeft = 3;
+constexpr i16 DirRight = 4;
+constexpr i16 DirDown = 5;
+constexpr i16 DirUp = 6;
+
+// Ghost patrol headings.
+constexpr i16 SideLeft = 1;
+constexpr i16 SideRight = 2;
+
+// Fixed positions (column, row).
+constexpr int PlayerStartX = 10, PlayerStartY = 8;
+constexpr int HouseRow = 6;
+constexpr int HouseCentreX = 10;
+constexpr int LeftWaitX = 9;
+constexpr int RightWaitX = 11;
+constexpr int HouseExitX = 10, HouseExitY = 4;
+constexpr int TunnelRow = 6;
+constexpr int TunnelLeftX = 0, TunnelRightX = 20;
+
+constexpr int GhostCount = 3;
+constexpr int DotsPerLevel = 212;
+
+// animFrame before the first draw of the run.
+constexpr i16 AnimUnset = -1;
+
+// A board access outside columns 0..21 or rows 0..17. The access never
+// reaches memory; the caller learns of it through this exception.
+class BoardFault : public std::out_of_range {
+public:
+    BoardFault(int column, int row);
+    int column() const { return column_; }
+    int row() const { return row_; }
+
+private:
+    int column_;
+    int row_;
+};
+
+// 22 x 18 cell codes stored row after row: cell (column, row) is element
+// row * 22 + column. Every access is checked.
+class Board {
+public:
+    static constexpr bool inside(int column, int row)
+    {
+        return column >= 0 && column < BoardCols && row >= 0 && row < BoardRows;
+    }
+
+    i16 &operator()(int column, int row)
+    {
+        check(column, row);
+        return cells_[static_cast<std::size_t>(row * BoardCols + column)];
+    }
+    i16 operator()(int column, int row) const
+    {
+        check(column, row);
+        return cells_[static_cast<std::size_t>(row * BoardCols + column)];
+    }
+
+    const std::array<i16, BoardCols * BoardRows> &cells() const { return cells_; }
+    void fill(i16 code) { cells_.fill(code); }
+
+private:
+    static void check(int column, int row)
+    {
+        if (!inside(column, row))
+            throw BoardFault(column, row);
+    }
+
+    std::array<i16, BoardCols * BoardRows> cells_{};
+};
+
+struct GameState {
+    Board board;
+    i16 playerX = 0;
+    i16 playerY = 0;
+    i16 playerDir = 0;
+    i16 wantedDir = 0;
+    i16 score = 0;
+    i16 level = 0;
+    i16 lives = 0;
+    std::string playerName;  // UTF-8, exactly as typed
+    i16 dotsEaten = 0;
+    i16 pelletX = 0;
+    i16 pelletY = 0;
+    i16 powerMode = 0;
+    std::array<i16, GhostCount> ghostX{};
+    std::array<i16, GhostCount> ghostY{};
+    std::array<i16, GhostCount> ghostUnder{};
+    std::array<i16, GhostCount> ghostSide{};
+    i16 lastGhost = 0;
+    i16 animFrame = AnimUnset;
+};
+
+}  // namespace dotrun
