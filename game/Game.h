@@ -5,6 +5,8 @@
 #include "Host.h"
 #include "LevelFile.h"
 
+#include <string>
+
 namespace dotrun {
 
 enum class GhostStep { Up, Down, Left, Right };
@@ -53,9 +55,14 @@ public:
     long droppedTicks() const { return droppedTicks_; }
 
 private:
-    void loseLifeOrEnd(bool &gameOver);
+    // A capture: grave, draw, one life less, then the lost-life message and a
+    // reset, or the game over. False when the tick ends here.
+    bool loseLife();
     void completeLevel();
     bool wayOpen(i16 direction) const;
+    std::string levelPath() const;
+    // The whole part of scale × r for a draw r in [0, 1), kept within 0..scale-1.
+    static int scaledDraw(float r, int scale);
 
     GameState &s_;
     Host &host_;

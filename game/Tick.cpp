@@ -1,1 +1,179 @@
-// placeholder
+#include <cmath>
+#include <limits>
+
+#include "Game.h"
+#include "Texts.h"
+
+namespace dotrun {
+
+namespace {
+
+constexpr i16 PlayerOpenMax = 2;  // the player enters codes of 2 or less
+constexpr int I16Max = std::numeric_limits<i16>::max();
+constexpr int I16Min = std::numeric_limits<i16>::min();
+
+// score and level stop at the 16-bit maximum instead of wrapping.
+i16 incrementSaturated(i16 v) { return static_cast<i16>(v < I16Max ? v + 1 : v); }
+i16 decrementSaturated(i16 v) { return static_cast<i16>(v > I16Min ? v - 1 : v); }
+
+// Sets the flag for the lifetime of the guard, and clears it on every way out.
+class ScopedFlag {
+public:
+    explicit ScopedFlag(bool &flag) : flag_(flag) { flag_ = true; }
+    ~ScopedFlag() { flag_ = false; }
+    ScopedFlag(const ScopedFlag &) = delete;
+    ScopedFlag &operator=(const ScopedFlag &) = delete;
+
+private:
+    bool &flag_;
+};
+
+}  // namespace
+
+double roundHalfEven(double value)
+{
+    const double down = std::floor(value);
+    const double rest = value - down;
+    if (rest < 0.5)
+        return down;
+    if (rest > 0.5)
+        return down + 1.0;
+    return std::fmod(down, 2.0) == 0.0 ? down : down + 1.0;
+}
+
+int tickIntervalForLevel(int level)
+{
+    // 102.5 - 2.5 × level reaches 2 ms at level 40 and would turn negative
+    // at level 44; the tick never runs faster than 2 ms.
+    constexpr int Fastest = 2;
+    const double ms = roundHalfEven(102.5 - 2.5 * static_cast<double>(level));
+    return ms < Fastest ? Fastest : static_cast<int>(ms);
+}
+
+bool Game::wayOpen(i16 direction) const
+{
+    const int x = s_.playerX;
+    const int y = s_.playerY;
+    switch (direction) {
+    case DirLeft: return x > 0 && s_.board(x - 1, y) <= PlayerOpenMax;
+    case DirRight: return x < 20 && s_.board(x + 1, y) <= PlayerOpenMax;
+    case DirDown: return y < 16 && s_.board(x, y + 1) <= PlayerOpenMax;
+    case DirUp: return y > 0 && s_.board(x, y - 1) <= PlayerOpenMax;
+    default: return false;
+    }
+}
+
+bool Game::loseLife()
+{
+    s_.board(s_.playerX, s_.playerY) = CellGrave;
+    host_.draw();
+    s_.lives = decrementSaturated(s_.lives);
+    if (s_.lives < 1) {
+        host_.disableTimer(TimerId::Timer1);
+        host_.disableTimer(TimerId::Timer2);
+        host_.showMessage(texts::GameOver);
+        host_.appendScore(s_.playerName, s_.score);
+        return false;
+    }
+    host_.showMessage(std::string(texts::LivesLeftPrefix) + std::to_string(s_.lives) + texts::LivesLeftSuffix);
+    return start();
+}
+
+void Game::completeLevel()
+{
+    host_.draw();
+    s_.level = incrementSaturated(s_.level);
+    const int level = s_.level;
+    s_.lastGhost = static_cast<i16>(((level % 4) + 4) % 4 - 1);
+    if (level % 4 == 0) {
+        host_.setTimerInterval(TimerId::Timer1, tickIntervalForLevel(level));
+        s_.lastGhost = 0;
+    }
+    host_.showMessage(std::string(texts::LevelPrefix) + std::to_string(level));
+    start();
+}
+
+void Game::tick()
+{
+    // Ghost phase. The bound is read once: a reset inside the loop does not change it.
+    const int last = s_.lastGhost;
+    for (int i = 0; i <= last; ++i) {
+        moveGhost(i);
+        const auto k = static_cast<std::size_t>(i);
+        if (s_.ghostX[k] == s_.playerX && s_.ghostY[k] == s_.playerY) {
+            // Game over, or a reset that failed on the level file, ends the tick here.
+            // Otherwise the remaining ghosts move on the reset board.
+            if (!loseLife())
+                return;
+        }
+    }
+
+    // Player phase. The picture shows the ghosts moved and the player not yet.
+    host_.draw();
+    s_.board(s_.playerX, s_.playerY) = CellEmpty;
+
+    if (s_.playerX == TunnelLeftX && s_.playerY == TunnelRow && s_.playerDir == DirLeft) {
+        s_.playerX = 21;
+        s_.wantedDir = DirLeft;
+    }
+    // The wrap to the left edge lands in column -1, off the board, and only
+    // the move of this same tick brings the player on to column 0. So it is
+    // made only when column 0 is open; otherwise column 20 acts as a wall
+    // and the wrap is tried again at the next tick.
+    if (s_.playerX == TunnelRightX && s_.playerY == TunnelRow && s_.playerDir == DirRight &&
+        s_.board(TunnelLeftX, TunnelRow) <= PlayerOpenMax) {
+        s_.playerX = -1;
+        s_.wantedDir = DirRight;
+    }
+
+    if (s_.wantedDir >= DirLeft && s_.wantedDir <= DirUp && wayOpen(s_.wantedDir))
+        s_.playerDir = s_.wantedDir;
+
+    if (wayOpen(s_.playerDir)) {
+        switch (s_.playerDir) {
+        case DirLeft: s_.playerX = static_cast<i16>(s_.playerX - 1); break;
+        case DirRight: s_.playerX = static_cast<i16>(s_.playerX + 1); break;
+        case DirDown: s_.playerY = static_cast<i16>(s_.playerY + 1); break;
+        case DirUp: s_.playerY = static_cast<i16>(s_.playerY - 1); break;
+        default: break;
+        }
+    }
+
+    i16 &cell = s_.board(s_.playerX, s_.playerY);
+    if (cell == CellPellet)
+        startPowerMode();
+    if (cell == CellDot) {
+        s_.score = incrementSaturated(s_.score);
+        s_.dotsEaten = incrementSaturated(s_.dotsEaten);
+    }
+    cell = s_.playerDir;
+
+    if (s_.dotsEaten == DotsPerLevel)
+        completeLevel();
+}
+
+void Game::onTimer(TimerId id)
+{
+    switch (id) {
+    case TimerId::Timer1:
+        if (inTick_) {
+            // A tick is still running, e.g. waiting in one of its message
+            // boxes while the platform delivers timer events: drop this one.
+            ++droppedTicks_;
+            return;
+        }
+        {
+            ScopedFlag guard(inTick_);
+            tick();
+        }
+        break;
+    case TimerId::Timer2:
+        spawnPellet();
+        break;
+    case TimerId::Timer3:
+        endPowerMode();
+        break;
+    }
+}
+
+}  // namespace dotrun
