@@ -1,1 +1,273 @@
-// placeholder
+#include "Form1.h"
+
+#include <exception>
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+#include "BoardView.h"
+#include "Form2.h"
+#include "Icon.h"
+#include "ScoreFile.h"
+#include "Texts.h"
+
+namespace dotrun {
+
+namespace {
+
+const QColor Background(64, 0, 64);
+const QColor Yellow(255, 255, 0);
+const QColor ButtonColour(192, 192, 255);
+
+QString q(const std::string &utf8) { return QString::fromStdString(utf8); }
+
+QFont valueFont()
+{
+    // "MS Sans Serif" is not on Linux desktops; Qt falls back to a close sans-serif.
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(12);
+    font.setBold(true);
+    return font;
+}
+
+QLabel *captionLabel(QWidget *parent, const char *name, const char *text, int y)
+{
+    auto *label = new QLabel(QString::fromUtf8(text), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(0, y, 105, 17);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFrameStyle(QFrame::Box | QFrame::Plain);
+    label->setLineWidth(1);
+    label->setAutoFillBackground(true);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::Window, Background);
+    pal.setColor(QPalette::WindowText, Yellow);
+    label->setPalette(pal);
+    return label;
+}
+
+QLabel *valueLabel(QWidget *parent, const char *name, int y)
+{
+    auto *label = new QLabel(QStringLiteral("0"), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(0, y, 105, 17);
+    label->setAlignment(Qt::AlignCenter);
+    label->setAutoFillBackground(false);
+    label->setFont(valueFont());
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, Yellow);
+    label->setPalette(pal);
+    return label;
+}
+
+QPushButton *commandButton(QWidget *parent, const char *name, const char *text, int y)
+{
+    auto *button = new QPushButton(QString::fromUtf8(text), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(456, y, 73, 25);
+    button->setAutoDefault(false);
+    QPalette pal = button->palette();
+    pal.setColor(QPalette::Button, ButtonColour);
+    pal.setColor(QPalette::ButtonText, Qt::black);
+    button->setPalette(pal);
+    return button;
+}
+
+}  // namespace
+
+Form1::Form1(Platform &platform, QWidget *parent)
+    : QWidget(parent), platform_(platform), game_(state_, *this)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QString::fromUtf8(texts::AppTitle));
+    setWindowIcon(dotrunIcon());
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    resize(551, 354);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Background);
+    setPalette(pal);
+
+    buildLayout();
+    platform_.setTimeoutHandler([this](TimerId id) { onTimeout(id); });
+}
+
+Form1::~Form1()
+{
+    platform_.setTimeoutHandler({});
+    if (form2_)
+        delete form2_.data();
+}
+
+void Form1::buildLayout()
+{
+    Picture1 = new BoardView(renderer_.image(), this);
+    Picture1->move(8, 8);
+    Picture1->onKeyDown = [this](int vk) { game_.keyDown(vk); };
+
+    Frame1 = new QFrame(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setGeometry(440, 8, 105, 129);
+    Frame1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    Frame1->setAutoFillBackground(true);
+    QPalette framePal = Frame1->palette();
+    framePal.setColor(QPalette::Window, Background);
+    Frame1->setPalette(framePal);
+
+    Label2 = captionLabel(Frame1, "Label2", "Жизни", 8);
+    Llife = valueLabel(Frame1, "Llife", 29);
+    Label3 = captionLabel(Frame1, "Label3", "Уровень", 48);
+    Llevel = valueLabel(Frame1, "Llevel", 67);
+    Label1 = captionLabel(Frame1, "Label1", "Очки", 88);
+    Lscore = valueLabel(Frame1, "Lscore", 107);
+
+    Command1 = commandButton(this, "Command1", texts::CaptionStart, 144);
+    Command4 = commandButton(this, "Command4", "Заново (F3)", 176);
+    Command2 = commandButton(this, "Command2", "Рейтинг (F4)", 208);
+    Command3 = commandButton(this, "Command3", "Выход (F5)", 320);
+
+    connect(Command1, &QPushButton::clicked, this, [this] { game_.startStop(); });
+    connect(Command4, &QPushButton::clicked, this, [this] { game_.newGame(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { showRating(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { exitProgram(); });
+
+    // The board first, then the buttons in the order Start, Rating, Exit, New game.
+    setTabOrder(Picture1, Command1);
+    setTabOrder(Command1, Command2);
+    setTabOrder(Command2, Command3);
+    setTabOrder(Command3, Command4);
+    Picture1->setFocus();
+}
+
+bool Form1::startUp()
+{
+    const QString name = platform_.askName(this);
+    state_.playerName = name.toStdString();
+    if (name.isEmpty())
+        return false;
+    game_.newGame();
+    return !game_.levelBroken();
+}
+
+void Form1::showCentered()
+{
+    show();
+    if (QScreen *screen = this->screen()) {
+        const QRect avail = screen->availableGeometry();
+        const QRect frame = frameGeometry();
+        move(avail.center() - QPoint(frame.width() / 2, frame.height() / 2) + (pos() - frame.topLeft()));
+    }
+    activateWindow();
+    Picture1->setFocus();
+}
+
+void Form1::onTimeout(TimerId id)
+{
+    if (closed_)
+        return;
+    try {
+        game_.onTimer(id);
+    } catch (const std::exception &fault) {
+        // The rules keep every access on the board; if one ever strays the
+        // game stops here instead of touching memory it does not own.
+        stopAllTimers();
+        setStartCaption(texts::CaptionStart);
+        platform_.showMessage(this, QStringLiteral("Внутренняя ошибка игры: %1. Игра остановлена.")
+                                        .arg(QString::fromUtf8(fault.what())));
+    }
+}
+
+void Form1::stopAllTimers()
+{
+    platform_.disableTimer(TimerId::Timer1);
+    platform_.disableTimer(TimerId::Timer2);
+    platform_.disableTimer(TimerId::Timer3);
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    // A closed game window plays no more: no tick, message box or score
+    // record may come from a window that is gone.
+    closed_ = true;
+    stopAllTimers();
+    event->accept();
+}
+
+// --- Host ---
+
+void Form1::enableTimer(TimerId id)
+{
+    if (!closed_)
+        platform_.enableTimer(id);
+}
+void Form1::disableTimer(TimerId id) { platform_.disableTimer(id); }
+bool Form1::timerEnabled(TimerId id) const { return platform_.timerEnabled(id); }
+void Form1::setTimerInterval(TimerId id, int ms) { platform_.setTimerInterval(id, ms); }
+int Form1::timerInterval(TimerId id) const { return platform_.timerInterval(id); }
+
+void Form1::showMessage(const std::string &text) { platform_.showMessage(this, q(text)); }
+
+float Form1::nextRandom() { return platform_.nextRandom(); }
+void Form1::reseedRandom() { platform_.reseedRandom(); }
+
+void Form1::draw()
+{
+    renderer_.draw(state_);
+    ++drawCount_;
+    Llevel->setText(renderer_.levelText());
+    Lscore->setText(renderer_.scoreText());
+    Llife->setText(renderer_.livesText());
+    Picture1->update();
+}
+
+void Form1::appendScore(const std::string &name, std::int16_t score)
+{
+    const ScoreFileResult result = dotrun::appendScore(programDirectory(), name, score);
+    if (!result.ok)
+        showMessage(result.error);
+}
+
+std::string Form1::programDirectory() const { return platform_.programDirectory().toStdString(); }
+
+std::string Form1::startCaption() const { return Command1->text().toStdString(); }
+void Form1::setStartCaption(const std::string &caption) { Command1->setText(q(caption)); }
+
+void Form1::setLabels(const std::string &level, const std::string &score, const std::string &lives)
+{
+    Llevel->setText(q(level));
+    Lscore->setText(q(score));
+    Llife->setText(q(lives));
+}
+
+void Form1::focusBoard() { Picture1->setFocus(); }
+
+void Form1::showRating()
+{
+    if (!form2_) {
+        form2_ = new Form2(platform_.programDirectory());
+        form2_->setWindowIcon(windowIcon());
+        form2_->setMessageHandler([this](const QString &text) { platform_.showMessage(form2_, text); });
+        form2_->show();
+    }
+    form2_->raise();
+    form2_->activateWindow();
+}
+
+void Form1::exitProgram()
+{
+    stopAllTimers();
+    closed_ = true;
+    if (form2_)
+        form2_->close();
+    platform_.exitProgram();
+}
+
+}  // namespace dotrun

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds Dotrun and starts it from the build tree, where map.dat lies beside the program.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+ensure_packages "${BUILD_PACKAGES[@]}"
+build_tree "$ROOT/build" -DCMAKE_BUILD_TYPE=Release -DDOTRUN_BENCH=OFF
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    echo "Dotrun is built ($ROOT/build/bin/dotrun), but there is no display to show it on: run this from a graphical desktop session." >&2
+    exit 1
+fi
+exec "$ROOT/build/bin/dotrun"

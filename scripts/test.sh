@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds Dotrun and runs every test: the unit and widget tests on the
+# offscreen platform, the real-window tests under Xvfb, then the whole suite
+# again under AddressSanitizer and UndefinedBehaviorSanitizer.
+#
+#   DOTRUN_SANITIZE=0   skip the sanitizer pass
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+ensure_packages "${BUILD_PACKAGES[@]}" libbenchmark-dev xvfb xauth xdotool openbox x11-utils imagemagick \
+    clang libclang-rt-14-dev
+
+log "build (release with debug info)"
+build_tree "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+log "tests"
+(cd "$ROOT/build" && ctest --output-on-failure -j "$JOBS")
+
+if [ "${DOTRUN_SANITIZE:-1}" != 0 ]; then
+    log "build with AddressSanitizer and UndefinedBehaviorSanitizer"
+    build_tree "$ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DDOTRUN_SANITIZE=ON -DDOTRUN_BENCH=OFF
+    log "tests under the sanitizers"
+    (cd "$ROOT/build-asan" &&
+        ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+            ctest --output-on-failure -j "$JOBS")
+fi
+log "all tests passed"

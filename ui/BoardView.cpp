@@ -1,0 +1,66 @@
+#include "BoardView.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+#include "Game.h"
+
+namespace dotrun {
+
+namespace {
+constexpr int SurfaceWidth = 422, SurfaceHeight = 342, Border = 2;
+}
+
+BoardView::BoardView(const QImage &image, QWidget *parent) : QFrame(parent), image_(image)
+{
+    setObjectName(QStringLiteral("Picture1"));
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(Border);
+    setFixedSize(SurfaceWidth, SurfaceHeight);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+int BoardView::virtualKey(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Left: return VkLeft;
+    case Qt::Key_Up: return VkUp;
+    case Qt::Key_Right: return VkRight;
+    case Qt::Key_Down: return VkDown;
+    case Qt::Key_F2: return VkF2;
+    case Qt::Key_F3: return VkF3;
+    case Qt::Key_F4: return VkF4;
+    case Qt::Key_F5: return VkF5;
+    default: return 0;
+    }
+}
+
+void BoardView::paintEvent(QPaintEvent *event)
+{
+    {
+        QPainter painter(this);
+        // Nearest-neighbour: on a scaled display each image pixel stays a
+        // sharp block of whole device pixels.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        const QRect inner = contentsRect();
+        painter.drawImage(inner.topLeft(), image_, QRect(0, 0, inner.width(), inner.height()));
+    }
+    QFrame::paintEvent(event);  // the sunken border
+}
+
+void BoardView::keyPressEvent(QKeyEvent *event)
+{
+    // Shift, Ctrl and Alt do not change the key; every key-down counts,
+    // auto-repeat included.
+    const int vk = virtualKey(event->key());
+    if (vk == 0) {
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (onKeyDown)
+        onKeyDown(vk);
+}
+
+}  // namespace dotrun

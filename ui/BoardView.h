@@ -1,0 +1,32 @@
+// Picture1: the board surface. It shows the top-left 418 x 338 pixels of the
+// renderer's persistent image inside a 2-pixel sunken border and turns key
+// presses into virtual-key codes for the game.
+#pragma once
+
+#include <functional>
+
+#include <QFrame>
+#include <QImage>
+
+namespace dotrun {
+
+class BoardView : public QFrame {
+    Q_OBJECT
+public:
+    explicit BoardView(const QImage &image, QWidget *parent = nullptr);
+
+    // Receives the virtual-key code of every key-down, auto-repeat included.
+    std::function<void(int)> onKeyDown;
+
+    // The virtual-key code for a Qt key, or 0 for keys the game ignores.
+    static int virtualKey(int qtKey);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    const QImage &image_;
+};
+
+}  // namespace dotrun
