@@ -49,7 +49,9 @@ void VirtualPlatform::advance(long long ms)
         t.due += t.interval;
         timeout(static_cast<TimerId>(next + 1));
     }
-    if (!exited)
+    // A nested advance (a message box that stays open for a while) may have
+    // moved the clock past this call's end already.
+    if (!exited && now_ < end)
         now_ = end;
 }
 

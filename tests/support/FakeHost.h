@@ -82,7 +82,9 @@ public:
             if (game)
                 game->onTimer(static_cast<TimerId>(next + 1));
         }
-        now = end;
+        // A nested advance (from inside a message box) may already be past end.
+        if (now < end)
+            now = end;
     }
 
     // --- messages ---
