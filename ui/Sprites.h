@@ -4,6 +4,7 @@
 #include <array>
 
 #include <QImage>
+#include <QString>
 
 namespace dotrun {
 
@@ -18,6 +19,10 @@ struct Sprites {
     // Loads every sprite as Format_RGB32. Throws std::runtime_error naming a
     // sprite that is missing or has the wrong size.
     static Sprites load();
+
+    // The same from another directory holding NAME.xpm files (the resources
+    // are the directory ":/sprites"). Frames are stored as NAME_0 and NAME_1.
+    static Sprites loadFrom(const QString &directory);
 };
 
 }  // namespace dotrun
