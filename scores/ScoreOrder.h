@@ -1,6 +1,7 @@
 // Ranking of score texts for the rating table.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -8,12 +9,24 @@
 
 namespace dotrun {
 
-// The number a score text denotes, blanks around it ignored.
+// The number a score text denotes, blanks (spaces and tabs) around it
+// ignored: an optional sign and at least one digit. A number outside
+// -32768..32767 is clamped to that range. A text that is empty or not an
+// integer gives kUnrankedScore, so it ranks below every number.
 int scoreValue(const std::string &scoreText);
 
+inline constexpr int kUnrankedScore = -2147483647 - 1;  // INT_MIN
+
 // Sorts the records by score, lowest first, with the rating table's exchange
-// sort: for i < j, entries i and j swap when value(i) > value(j); equal values
-// never swap.
+// sort: for i from 0 to n-2 and j from i+1 to n-1, entries i and j swap when
+// value(i) > value(j); equal values never swap. Each record's value is
+// computed once (the value of a text never changes, so the order is the same
+// as converting at every comparison), and the sort moves indices, placing the
+// records once at the end.
 void sortScores(std::vector<ScoreRecord> &records);
+
+// The same sort on the values alone: returns the permutation, entry k being
+// the original index of the record that ends up at position k.
+std::vector<std::size_t> exchangeSortOrder(std::vector<int> values);
 
 }  // namespace dotrun

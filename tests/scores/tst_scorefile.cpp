@@ -1,0 +1,437 @@
+// The score file: record bytes, reading rules, clearing, failures, ranking.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <climits>
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "Codepage.h"
+#include "ScoreFile.h"
+#include "ScoreOrder.h"
+
+using namespace dotrun;
+
+namespace {
+
+using Records = std::vector<ScoreRecord>;
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return f.readAll();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+std::string dirOf(const QTemporaryDir &d)
+{
+    return d.path().toStdString();
+}
+
+QString datPath(const QTemporaryDir &d)
+{
+    return d.filePath(QStringLiteral("score.dat"));
+}
+
+// "name|score;name|score" for compact comparisons; a missing score shows as
+// an empty text after the bar.
+QString describe(const Records &records)
+{
+    QStringList parts;
+    for (const ScoreRecord &r : records)
+        parts << QString::fromStdString(r.name) + '|' + QString::fromStdString(r.score);
+    return parts.join(';');
+}
+
+}  // namespace
+
+class TestScoreFile : public QObject {
+    Q_OBJECT
+private slots:
+    void recordBytes_data();
+    void recordBytes();
+    void appendCreatesThenAppends();
+    void roundTrip_data();
+    void roundTrip();
+    void parse_data();
+    void parse();
+    void largeInputs();
+    void clear_data();
+    void clear();
+    void directoryInPlaceOfFile();
+    void diskFull();
+    void readOnlyDirectory();
+    void shortWriteIsRolledBack_data();
+    void shortWriteIsRolledBack();
+    void scoreValue_data();
+    void scoreValue();
+    void sortOrder_data();
+    void sortOrder();
+    void sortMatchesConvertingAtEveryComparison();
+};
+
+void TestScoreFile::recordBytes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("score");
+    QTest::addColumn<QByteArray>("hex");
+
+    QTest::newRow("abc 42") << "abc" << 42 << QByteArray("6162630d0a203432200d0a");
+    QTest::newRow("zero") << "a" << 0 << QByteArray("610d0a2030200d0a");
+    QTest::newRow("negative") << "a" << -5 << QByteArray("610d0a2d35200d0a");
+    QTest::newRow("16-bit limits low") << "a" << -32768 << QByteArray("610d0a2d3332373638200d0a");
+    QTest::newRow("16-bit limits high") << "a" << 32767 << QByteArray("610d0a203332373637200d0a");
+    QTest::newRow("cyrillic") << "Имя" << 1 << QByteArray("c8ecff0d0a2031200d0a");
+    QTest::newRow("euro is 0x88") << "€" << 1 << QByteArray("880d0a2031200d0a");
+    QTest::newRow("unrepresentable") << "a中b" << 1 << QByteArray("613f620d0a2031200d0a");
+    QTest::newRow("cr lf in name") << "a\r\nb\rc\nd" << 1 << QByteArray("6120206220632064" "0d0a2031200d0a");
+    QTest::newRow("blanks kept") << " x " << 7 << QByteArray("2078200d0a2037200d0a");
+}
+
+void TestScoreFile::recordBytes()
+{
+    QFETCH(QString, name);
+    QFETCH(int, score);
+    QFETCH(QByteArray, hex);
+    const std::string bytes = encodeScoreRecord(name.toStdString(), static_cast<std::int16_t>(score));
+    QCOMPARE(QByteArray::fromStdString(bytes).toHex(), hex);
+}
+
+void TestScoreFile::appendCreatesThenAppends()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ScoreFileResult r = appendScore(dirOf(dir), "abc", 42);
+    QVERIFY2(r.ok, r.error.c_str());
+    QCOMPARE(readAll(datPath(dir)), QByteArray("abc\r\n 42 \r\n"));
+
+    // The same record twice stays two records.
+    r = appendScore(dirOf(dir), "abc", 42);
+    QVERIFY(r.ok);
+    QCOMPARE(readAll(datPath(dir)), QByteArray("abc\r\n 42 \r\nabc\r\n 42 \r\n"));
+    QCOMPARE(describe(readScores(dirOf(dir))), QStringLiteral("abc| 42 ;abc| 42 "));
+
+    // Invalid UTF-8 in the name is not passed on as raw bytes.
+    r = appendScore(dirOf(dir), std::string("x\xff\xc3y", 4), 1);
+    QVERIFY(r.ok);
+    QVERIFY(readAll(datPath(dir)).endsWith("x??y\r\n 1 \r\n"));
+}
+
+void TestScoreFile::roundTrip_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("score");
+    QTest::addColumn<QString>("nameRead");
+    QTest::addColumn<QString>("scoreRead");
+
+    QTest::newRow("blanks") << "  padded name  " << 42 << "  padded name  " << " 42 ";
+    QTest::newRow("cyrillic") << "Ёлка Щука №5" << 0 << "Ёлка Щука №5" << " 0 ";
+    QTest::newRow("euro") << "€uro" << 12345 << "€uro" << " 12345 ";
+    QTest::newRow("unrepresentable") << "中文 ok" << 3 << "?? ok" << " 3 ";
+    QTest::newRow("line breaks") << "a\nb\r\nc" << 9 << "a b  c" << " 9 ";
+    QTest::newRow("negative") << "n" << -300 << "n" << "-300 ";
+}
+
+void TestScoreFile::roundTrip()
+{
+    QFETCH(QString, name);
+    QFETCH(int, score);
+    QFETCH(QString, nameRead);
+    QFETCH(QString, scoreRead);
+
+    QTemporaryDir dir;
+    QVERIFY(appendScore(dirOf(dir), "first", 1).ok);
+    QVERIFY(appendScore(dirOf(dir), name.toStdString(), static_cast<std::int16_t>(score)).ok);
+    ScoreFileResult result;
+    const Records records = readScores(dirOf(dir), &result);
+    QVERIFY(result.ok);
+    QCOMPARE(records.size(), std::size_t{2});
+    QCOMPARE(QString::fromStdString(records[1].name), nameRead);
+    QCOMPARE(QString::fromStdString(records[1].score), scoreRead);
+}
+
+void TestScoreFile::parse_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("records");
+
+    QTest::newRow("empty") << QByteArray() << "";
+    QTest::newRow("two records") << QByteArray("a\r\n 1 \r\nb\r\n 2 \r\n") << "a| 1 ;b| 2 ";
+    QTest::newRow("no final cr lf") << QByteArray("a\r\n 1 \r\nb\r\n 2 ") << "a| 1 ;b| 2 ";
+    QTest::newRow("cr alone ends a line") << QByteArray("a\r 1 \rb\r 2 \r") << "a| 1 ;b| 2 ";
+    QTest::newRow("lone lf stays in the text") << QByteArray("a\nb\r\n 1\n \r\n") << "a\nb| 1\n ";
+    QTest::newRow("file of lone lfs") << QByteArray("\n\n") << "\n\n|";
+    QTest::newRow("cr cr lf: an empty line") << QByteArray("a\r\r\n 1 \r\n") << "a|; 1 |";
+    QTest::newRow("last name without score line") << QByteArray("a\r\n 1 \r\nb\r\n") << "a| 1 ;b|";
+    QTest::newRow("last name without cr lf") << QByteArray("a\r\n 1 \r\nb") << "a| 1 ;b|";
+    QTest::newRow("empty lines") << QByteArray("\r\n\r\n") << "|";
+    QTest::newRow("score text kept as read") << QByteArray("a\r\n\t 07x \r\n") << "a|\t 07x ";
+    QTest::newRow("cp1251 back to utf-8") << QByteArray("\xc8\xec\xff \x88\xb9\r\n 1 \r\n") << "Имя €№| 1 ";
+    QTest::newRow("undefined byte 0x98") << QByteArray("a\x98z\r\n 1 \r\n") << "a?z| 1 ";
+    QTest::newRow("nul bytes") << QByteArray("a\0b\r\n\0\r\n", 8) << QString::fromUtf8("a\0b|\0", 5);
+}
+
+void TestScoreFile::parse()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, records);
+    QCOMPARE(describe(parseScores(bytes.toStdString())), records);
+
+    // The same through the file.
+    QTemporaryDir dir;
+    writeAll(datPath(dir), bytes);
+    ScoreFileResult result;
+    QCOMPARE(describe(readScores(dirOf(dir), &result)), records);
+    QVERIFY(result.ok);
+}
+
+void TestScoreFile::largeInputs()
+{
+    const int size = 10 * 1024 * 1024;
+    QTemporaryDir dir;
+    QElapsedTimer timer;
+
+    // One huge line: a single record with an empty score.
+    writeAll(datPath(dir), QByteArray(size, 'x'));
+    timer.start();
+    Records records = readScores(dirOf(dir));
+    qInfo("10 MB single line: %lld ms", static_cast<long long>(timer.elapsed()));
+    QCOMPARE(records.size(), std::size_t{1});
+    QCOMPARE(records[0].name.size(), std::size_t(size));
+    QVERIFY(records[0].score.empty());
+
+    // NUL bytes throughout.
+    writeAll(datPath(dir), QByteArray(size, '\0'));
+    records = readScores(dirOf(dir));
+    QCOMPARE(records.size(), std::size_t{1});
+    QCOMPARE(records[0].name, std::string(size, '\0'));
+
+    // Many short records.
+    const QByteArray rec("\xc8\xec\xff\r\n 123 \r\n");
+    writeAll(datPath(dir), rec.repeated(size / rec.size()));
+    timer.start();
+    records = readScores(dirOf(dir));
+    qInfo("10 MB of %d records: %lld ms", size / int(rec.size()), static_cast<long long>(timer.elapsed()));
+    QCOMPARE(records.size(), std::size_t(size / rec.size()));
+    QCOMPARE(records.back().name, std::string("Имя"));
+    QCOMPARE(records.back().score, std::string(" 123 "));
+}
+
+void TestScoreFile::clear_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("missing file") << false;
+    QTest::newRow("existing file") << true;
+}
+
+void TestScoreFile::clear()
+{
+    QFETCH(bool, exists);
+    QTemporaryDir dir;
+    if (exists)
+        QVERIFY(appendScore(dirOf(dir), "abc", 5).ok);
+    const ScoreFileResult r = clearScores(dirOf(dir));
+    QVERIFY2(r.ok, r.error.c_str());
+    QVERIFY(QFile::exists(datPath(dir)));
+    QCOMPARE(QFileInfo(datPath(dir)).size(), 0);
+    ScoreFileResult readResult;
+    QVERIFY(readScores(dirOf(dir), &readResult).empty());
+    QVERIFY(readResult.ok);
+
+    // Appending after Clear starts the file anew.
+    QVERIFY(appendScore(dirOf(dir), "n", 1).ok);
+    QCOMPARE(readAll(datPath(dir)), QByteArray("n\r\n 1 \r\n"));
+}
+
+void TestScoreFile::directoryInPlaceOfFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("score.dat")));
+    const std::string path = dirOf(dir) + "/score.dat";
+
+    const ScoreFileResult a = appendScore(dirOf(dir), "abc", 1);
+    QVERIFY(!a.ok);
+    QCOMPARE(QString::fromStdString(a.error),
+             QString::fromStdString("Не удалось сохранить результат в файл «" + path +
+                                    "»: это каталог, а не файл. Результат не сохранён."));
+
+    const ScoreFileResult c = clearScores(dirOf(dir));
+    QVERIFY(!c.ok);
+    QCOMPARE(QString::fromStdString(c.error),
+             QString::fromStdString("Не удалось очистить файл «" + path + "»: это каталог, а не файл."));
+
+    ScoreFileResult r;
+    QVERIFY(readScores(dirOf(dir), &r).empty());
+    QVERIFY(!r.ok);
+    QCOMPARE(QString::fromStdString(r.error),
+             QString::fromStdString("Не удалось прочитать файл «" + path + "»: это каталог, а не файл."));
+    QVERIFY(QFileInfo(QString::fromStdString(path)).isDir());
+
+    // A missing directory is a missing file for reading, an error for writing.
+    const std::string gone = dirOf(dir) + "/no-such-dir";
+    r = {false, "x"};
+    QVERIFY(readScores(gone, &r).empty());
+    QVERIFY(r.ok);
+    QVERIFY(!appendScore(gone, "abc", 1).ok);
+}
+
+void TestScoreFile::diskFull()
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full on this system");
+    QTemporaryDir dir;
+    QVERIFY(QFile::link(QStringLiteral("/dev/full"), datPath(dir)));
+    const ScoreFileResult a = appendScore(dirOf(dir), "abc", 1);
+    QVERIFY(!a.ok);
+    QVERIFY2(QString::fromStdString(a.error).contains(QStringLiteral("на диске нет места")), a.error.c_str());
+    QVERIFY(QString::fromStdString(a.error).endsWith(QStringLiteral("Результат не сохранён.")));
+}
+
+void TestScoreFile::readOnlyDirectory()
+{
+    if (geteuid() == 0)
+        QSKIP("running as root: permissions do not stop writes");
+    QTemporaryDir dir;
+    QVERIFY(appendScore(dirOf(dir), "abc", 1).ok);
+    QFile::setPermissions(datPath(dir), QFileDevice::ReadOwner);
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+
+    const ScoreFileResult a = appendScore(dirOf(dir), "abc", 2);
+    const ScoreFileResult c = clearScores(dirOf(dir));
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY(!a.ok);
+    QVERIFY(QString::fromStdString(a.error).contains(QStringLiteral("нет доступа")));
+    QVERIFY(!c.ok);
+    QVERIFY(QString::fromStdString(c.error).startsWith(QStringLiteral("Не удалось очистить файл «")));
+    QCOMPARE(readAll(datPath(dir)), QByteArray("abc\r\n 1 \r\n"));
+
+    QFile::setPermissions(datPath(dir), QFileDevice::WriteOwner);
+    ScoreFileResult r;
+    QVERIFY(readScores(dirOf(dir), &r).empty());
+    QVERIFY(!r.ok);
+    QVERIFY(QString::fromStdString(r.error).contains(QStringLiteral("нет доступа")));
+}
+
+// A file size limit makes the write stop part-way (or not start at all): the
+// file must be back at its old length afterwards.
+void TestScoreFile::shortWriteIsRolledBack_data()
+{
+    QTest::addColumn<int>("headroom");
+    QTest::newRow("part of the record fits") << 5;
+    QTest::newRow("nothing fits") << 0;
+}
+
+void TestScoreFile::shortWriteIsRolledBack()
+{
+    QFETCH(int, headroom);
+    QTemporaryDir dir;
+    const QByteArray before = QByteArray("old\r\n 1 \r\n").repeated(10);
+    writeAll(datPath(dir), before);
+
+    struct rlimit saved {};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+    struct rlimit limited = saved;
+    limited.rlim_cur = static_cast<rlim_t>(before.size() + headroom);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
+    const ScoreFileResult a = appendScore(dirOf(dir), "abc", 42);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QVERIFY(!a.ok);
+    QVERIFY(QString::fromStdString(a.error).startsWith(QStringLiteral("Не удалось сохранить результат в файл «")));
+    QCOMPARE(readAll(datPath(dir)), before);
+}
+
+void TestScoreFile::scoreValue_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("value");
+
+    QTest::newRow("as written") << " 42 " << 42;
+    QTest::newRow("zero") << " 0 " << 0;
+    QTest::newRow("negative") << "-5 " << -5;
+    QTest::newRow("no blanks") << "17" << 17;
+    QTest::newRow("plus sign, leading zeros, tabs") << "\t+007 " << 7;
+    QTest::newRow("high limit") << " 32767 " << 32767;
+    QTest::newRow("low limit") << "-32768 " << -32768;
+    QTest::newRow("above range") << " 32768 " << 32767;
+    QTest::newRow("below range") << "-32769" << -32768;
+    QTest::newRow("far out of range") << "123456789012345678901234567890" << 32767;
+    QTest::newRow("empty") << "" << INT_MIN;
+    QTest::newRow("blanks only") << "   " << INT_MIN;
+    QTest::newRow("sign only") << " - " << INT_MIN;
+    QTest::newRow("letters") << "abc" << INT_MIN;
+    QTest::newRow("digits and letters") << " 12a " << INT_MIN;
+    QTest::newRow("inner blank") << " 1 2 " << INT_MIN;
+    QTest::newRow("decimal point") << "1.5" << INT_MIN;
+}
+
+void TestScoreFile::scoreValue()
+{
+    QFETCH(QString, text);
+    QFETCH(int, value);
+    QCOMPARE(dotrun::scoreValue(text.toStdString()), value);
+}
+
+void TestScoreFile::sortOrder_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("sorted");
+
+    QTest::newRow("equal scores do not keep file order") << "A| 2 ;B| 2 ;C| 1 " << "C| 1 ;B| 2 ;A| 2 ";
+    QTest::newRow("numeric, not textual") << "a| 10 ;b| 9 " << "b| 9 ;a| 10 ";
+    QTest::newRow("texts kept with blanks") << "x| 40 ;y| 5 ;z| 17 " << "y| 5 ;z| 17 ;x| 40 ";
+    QTest::newRow("non-numbers rank lowest") << "n| 3 ;e|;w|abc;m|-32768 " << "e|;w|abc;m|-32768 ;n| 3 ";
+    QTest::newRow("out of range clamps, ties stay unswapped")
+        << "big| 99999 ;max| 32767 ;low|-40000;min|-32768 " << "low|-40000;min|-32768 ;big| 99999 ;max| 32767 ";
+    QTest::newRow("single record") << "only|junk" << "only|junk";
+}
+
+void TestScoreFile::sortOrder()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, sorted);
+    Records records;
+    for (const QString &part : input.split(';')) {
+        const QStringList fields = part.split('|');
+        records.push_back({fields[0].toStdString(), fields[1].toStdString()});
+    }
+    sortScores(records);
+    QCOMPARE(describe(records), sorted);
+}
+
+void TestScoreFile::sortMatchesConvertingAtEveryComparison()
+{
+    const char *texts[] = {" 1 ", " 2 ", " 3 ", "-1 ", " 0 ", "", "x", " 40000 ", " 32767 ", " 01 "};
+    QRandomGenerator rng(1234);
+    Records records;
+    for (int k = 0; k < 400; ++k)
+        records.push_back({std::to_string(k), texts[rng.bounded(int(std::size(texts)))]});
+
+    Records expected = records;
+    const std::size_t n = expected.size();
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j)
+            if (dotrun::scoreValue(expected[i].score) > dotrun::scoreValue(expected[j].score))
+                std::swap(expected[i], expected[j]);
+
+    sortScores(records);
+    QCOMPARE(describe(records), describe(expected));
+}
+
+QTEST_GUILESS_MAIN(TestScoreFile)
+#include "tst_scorefile.moc"
