@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""Writes map.dat from the drawing below.
+
+Legend: '.' dot, ' ' empty floor, '-' cell of a horizontal wall bar,
+'|' cell of a vertical wall bar, 'P' the player (facing right),
+'R' red ghost, 'B' blue ghost, 'H' the ghost house picture.
+
+Each run of '-' in a row becomes left end, pieces, right end; each run of
+'|' in a column becomes top end, pieces, bottom end. Column 21 repeats the
+side wall of column 20 and row 17 is empty; neither is ever seen.
+"""
+import pathlib
+
+LAYOUT = """
+|...................|
+|.--.--.-----.--.--.|
+|...................|
+|.---.--.---.--.---.|
+|........   ........|
+|.--.--.HHHHH.--.--.|
+ .......HBRBH....... 
+|.--.--.HHHHH.--.--.|
+|.........P.........|
+|.---.--.---.--.---.|
+|...................|
+|.--.--.--.--.--.--.|
+|...................|
+|.---.--.---.--.---.|
+|...................|
+|.--.--.--.--.--.--.|
+|...................|
+"""
+
+SIMPLE = {'.': 1, ' ': 0, 'P': 4, 'R': 7, 'B': 8}
+HOUSE = (8, 5)  # top-left cell of the 5 x 3 picture
+
+
+def build():
+    rows = LAYOUT.strip('\n').split('\n')
+    assert len(rows) == 17 and all(len(r) == 21 for r in rows), [len(r) for r in rows]
+    grid = [[0] * 22 for _ in range(18)]
+    for y, line in enumerate(rows):
+        for x, ch in enumerate(line):
+            if ch in SIMPLE:
+                grid[y][x] = SIMPLE[ch]
+            elif ch == 'H':
+                grid[y][x] = 17 if (x, y) == HOUSE else 20
+    # column 21 copies the wall of column 20
+    for y, line in enumerate(rows):
+        if line[20] in '-|':
+            rows[y] = line + line[20]
+    rows = [r.ljust(22) if len(r) == 21 else r for r in rows]
+
+    def runs(cells):
+        start = None
+        for i, ch in enumerate(cells + ['#']):
+            if ch == 'w' and start is None:
+                start = i
+            elif ch != 'w' and start is not None:
+                yield start, i - start
+                start = None
+
+    for y, line in enumerate(rows):
+        for x0, n in runs(['w' if c == '-' else '#' for c in line]):
+            assert n >= 2, f'horizontal bar of one cell at ({x0}, {y})'
+            for i in range(n):
+                grid[y][x0 + i] = 11 if i == 0 else 12 if i == n - 1 else 16
+    for x in range(22):
+        col = [rows[y][x] for y in range(17)]
+        for y0, n in runs(['w' if c == '|' else '#' for c in col]):
+            assert n >= 2, f'vertical bar of one cell at ({x}, {y0})'
+            for i in range(n):
+                grid[y0 + i][x] = 13 if i == 0 else 14 if i == n - 1 else 15
+    return grid
+
+
+def main():
+    grid = build()
+    text = ''.join(''.join(f'{c}|' for c in row) + '\r\n' for row in grid)
+    out = pathlib.Path(__file__).with_name('map.dat')
+    out.write_bytes(text.encode('ascii'))
+
+
+if __name__ == '__main__':
+    main()
