@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "Form2.h"
 #include "Game.h"
 #include "GameState.h"
 #include "Host.h"
@@ -21,7 +22,6 @@ class QPushButton;
 namespace dotrun {
 
 class BoardView;
-class Form2;
 
 class Form1 : public QWidget, public Host {
     Q_OBJECT

@@ -177,10 +177,17 @@ void TestForm1::layoutMatchesDesign()
         QCOMPARE(b.button->palette().color(QPalette::Button), QColor(192, 192, 255));
     }
     // Focus order: the board, then Start, Rating, Exit, New game.
-    QCOMPARE(w.Picture1->nextInFocusChain(), static_cast<QWidget *>(w.Command1));
-    QCOMPARE(w.Command1->nextInFocusChain(), static_cast<QWidget *>(w.Command2));
-    QCOMPARE(w.Command2->nextInFocusChain(), static_cast<QWidget *>(w.Command3));
-    QCOMPARE(w.Command3->nextInFocusChain(), static_cast<QWidget *>(w.Command4));
+    const auto nextTabStop = [](QWidget *from) {
+        QWidget *next = from->nextInFocusChain();
+        while (next != from && !(next->focusPolicy() & Qt::TabFocus))
+            next = next->nextInFocusChain();
+        return next;
+    };
+    QCOMPARE(nextTabStop(w.Picture1), static_cast<QWidget *>(w.Command1));
+    QCOMPARE(nextTabStop(w.Command1), static_cast<QWidget *>(w.Command2));
+    QCOMPARE(nextTabStop(w.Command2), static_cast<QWidget *>(w.Command3));
+    QCOMPARE(nextTabStop(w.Command3), static_cast<QWidget *>(w.Command4));
+    QCOMPARE(nextTabStop(w.Command4), static_cast<QWidget *>(w.Picture1));
     QVERIFY(!w.windowIcon().isNull());
     QVERIFY(w.windowFlags() & Qt::WindowMinMaxButtonsHint);
 }
