@@ -94,17 +94,32 @@ void BM_painter(benchmark::State &st)
 BENCHMARK(BM_painter);
 
 // Passes everything to the console and keeps each benchmark's real time per
-// iteration for the ratios.
+// iteration for the ratios: the median when repetitions are asked for, else
+// the single run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> ns;
+    std::map<std::string, double> single, median;
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                ns[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run &run : runs) {
+            if (run.error_occurred)
+                continue;
+            if (run.run_type == Run::RT_Iteration)
+                single[run.run_name.str()] = run.GetAdjustedRealTime();
+            else if (run.aggregate_name == "median")
+                median[run.run_name.str()] = run.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
+    }
+
+    double ns(const std::string &name) const
+    {
+        if (auto it = median.find(name); it != median.end())
+            return it->second;
+        if (auto it = single.find(name); it != single.end())
+            return it->second;
+        return 0;
     }
 };
 
@@ -121,11 +136,11 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
 
     std::printf("board: %s\n", shippedMaze ? "assets/map.dat" : "built-in sample (map.dat holds no maze)");
-    const auto d = reporter.ns.find("BM_draw"), m = reporter.ns.find("BM_memcpy"),
-               p = reporter.ns.find("BM_painter");
-    if (d != reporter.ns.end() && m != reporter.ns.end())
-        std::printf("draw / memcpy   = %.2f  (target at most 1.5)\n", d->second / m->second);
-    if (d != reporter.ns.end() && p != reporter.ns.end())
-        std::printf("painter / draw  = %.2f  (target at least 2)\n", p->second / d->second);
+    const double d = reporter.ns("BM_draw"), m = reporter.ns("BM_memcpy"),
+                 p = reporter.ns("BM_painter");
+    if (d > 0 && m > 0)
+        std::printf("draw / memcpy   = %.2f  (target at most 1.5)\n", d / m);
+    if (d > 0 && p > 0)
+        std::printf("painter / draw  = %.2f  (target at least 2)\n", p / d);
     return 0;
 }
