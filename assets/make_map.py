@@ -35,9 +35,22 @@ SIMPLE = {'.': 1, ' ': 0, 'P': 4, 'R': 7, 'B': 8}
 HOUSE = (8, 5)  # top-left cell of the 5 x 3 picture
 
 
+def bar_runs(cells):
+    """(start, length) of each run of 'w' in cells."""
+    start = None
+    for i, ch in enumerate(list(cells) + [None]):
+        if ch == 'w' and start is None:
+            start = i
+        elif ch != 'w' and start is not None:
+            yield start, i - start
+            start = None
+
+
 def build():
     rows = LAYOUT.strip('\n').split('\n')
     assert len(rows) == 17 and all(len(r) == 21 for r in rows), [len(r) for r in rows]
+    # column 21 repeats the wall of column 20, and is open beside the tunnel
+    rows = [r + (r[20] if r[20] in '-|' else ' ') for r in rows]
     grid = [[0] * 22 for _ in range(18)]
     for y, line in enumerate(rows):
         for x, ch in enumerate(line):
@@ -45,29 +58,13 @@ def build():
                 grid[y][x] = SIMPLE[ch]
             elif ch == 'H':
                 grid[y][x] = 17 if (x, y) == HOUSE else 20
-    # column 21 copies the wall of column 20
     for y, line in enumerate(rows):
-        if line[20] in '-|':
-            rows[y] = line + line[20]
-    rows = [r.ljust(22) if len(r) == 21 else r for r in rows]
-
-    def runs(cells):
-        start = None
-        for i, ch in enumerate(cells + ['#']):
-            if ch == 'w' and start is None:
-                start = i
-            elif ch != 'w' and start is not None:
-                yield start, i - start
-                start = None
-
-    for y, line in enumerate(rows):
-        for x0, n in runs(['w' if c == '-' else '#' for c in line]):
+        for x0, n in bar_runs('w' if c == '-' else '.' for c in line):
             assert n >= 2, f'horizontal bar of one cell at ({x0}, {y})'
             for i in range(n):
                 grid[y][x0 + i] = 11 if i == 0 else 12 if i == n - 1 else 16
     for x in range(22):
-        col = [rows[y][x] for y in range(17)]
-        for y0, n in runs(['w' if c == '|' else '#' for c in col]):
+        for y0, n in bar_runs('w' if rows[y][x] == '|' else '.' for y in range(17)):
             assert n >= 2, f'vertical bar of one cell at ({x}, {y0})'
             for i in range(n):
                 grid[y0 + i][x] = 13 if i == 0 else 14 if i == n - 1 else 15

@@ -5,9 +5,9 @@
 #include <QFile>
 #include <QtTest>
 
-#include <array>
 #include <deque>
 #include <set>
+#include <vector>
 
 #include "GameState.h"
 #include "LevelFile.h"
