@@ -1,0 +1,253 @@
+// Tick timing of the real game window: the game runs with Timer1 at each
+// interval that play uses, and for each step the benchmark reports the
+// achieved tick rate against the nominal one and the process's CPU use.
+//
+//   bench_timing [--seconds S]     S seconds measured per step (default 3)
+//
+// Needs a display (DISPLAY); bench/timing/run.sh provides one under Xvfb.
+// The maze is the benchmark's own: the ghost house exit is walled, so no
+// ghost ever leaves the house, and it holds too few dots to end a level, so
+// no message box interrupts the run. Any message box that still comes is
+// closed at once and counted.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "Form1.h"
+#include "Form2.h"  // Form1.h hands out a QPointer<Form2>
+#include "QtPlatform.h"
+
+using namespace dotrun;
+
+namespace {
+
+// The real platform with the benchmark's maze directory, a fixed name and
+// message boxes that never wait.
+class BenchPlatform : public QtPlatform {
+public:
+    explicit BenchPlatform(QString directory) : directory_(std::move(directory)) {}
+
+    QString programDirectory() const override { return directory_; }
+    QString askName(QWidget *) override { return QStringLiteral("Bench"); }
+    void showMessage(QWidget *, const QString &text) override
+    {
+        ++messages;
+        std::fprintf(stderr, "message box (closed at once): %s\n", qPrintable(text));
+    }
+
+    int messages = 0;
+
+private:
+    QString directory_;
+};
+
+// A walled maze of 21 x 17 cells: outer walls, the ghost house at (8, 5)
+// with a ghost in each of its three cells, a wall on the house exit (10, 4)
+// and one row of dots through the player's start row. The player runs along
+// row 8 to a wall and stays there.
+QByteArray benchMaze()
+{
+    i16 cells[17][21] = {};
+    for (int c = 0; c < 21; ++c) {
+        cells[0][c] = CellWallHorizontal;
+        cells[16][c] = CellWallHorizontal;
+    }
+    for (int r = 1; r < 16; ++r) {
+        cells[r][0] = CellWallVertical;
+        cells[r][20] = CellWallVertical;
+    }
+    cells[0][0] = CellEndLeft;
+    cells[0][20] = CellEndRight;
+    cells[16][0] = CellEndLeft;
+    cells[16][20] = CellEndRight;
+    for (int r = 5; r <= 7; ++r)
+        for (int c = 8; c <= 12; ++c)
+            cells[r][c] = CellCovered;
+    cells[5][8] = CellGhostHouse;
+    cells[6][9] = CellGhostBlue;
+    cells[6][10] = CellGhostRed;
+    cells[6][11] = CellGhostBlue;
+    cells[4][9] = CellEndLeft;
+    cells[4][10] = CellWallHorizontal;
+    cells[4][11] = CellEndRight;
+    for (int c = 1; c < 20; ++c)
+        cells[8][c] = CellDot;
+    cells[8][10] = CellPlayerLeft;
+
+    QByteArray text;
+    for (const auto &row : cells) {
+        for (i16 code : row)
+            text += QByteArray::number(code) + '|';
+        text += "\r\n";
+    }
+    return text;
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval &t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Runs the event loop for ms milliseconds.
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Notes the moment each Timer1 event is delivered. Counting whole ticks in a
+// fixed window would be off by up to one tick (4 % at 12 ticks/s in 3 s);
+// the span from the first to the last tick of the window is exact.
+class TickClock : public QObject {
+public:
+    TickClock(const BenchPlatform &platform) : platform_(platform) { clock_.start(); }
+
+    void reset() { stamps.clear(); }
+    std::vector<qint64> stamps;  // ns since the clock started
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        if (event->type() == QEvent::Timer && isTimer1(receiver))
+            stamps.push_back(clock_.nsecsElapsed());
+        return false;
+    }
+
+private:
+    // The platform's three QTimers are its members; Timer1 is the one of
+    // them with Timer1's interval (Timer2 and Timer3 run at 5000 and 9500 ms).
+    bool isTimer1(QObject *receiver) const
+    {
+        const auto *at = reinterpret_cast<const char *>(receiver);
+        const auto *begin = reinterpret_cast<const char *>(&platform_);
+        if (at < begin || at >= begin + sizeof(BenchPlatform))
+            return false;
+        const auto *timer = qobject_cast<QTimer *>(receiver);
+        return timer && timer->interval() == platform_.timerInterval(TimerId::Timer1);
+    }
+
+    const BenchPlatform &platform_;
+    QElapsedTimer clock_;
+};
+
+struct Step {
+    int interval;
+    long ticks;      // Timer1 events delivered in the window
+    long draws;      // draws in the window: one per ordinary tick
+    double span;     // s from the first to the last tick of the window
+    double longest;  // ms, the longest gap between two ticks
+    double wall;
+    double cpu;
+    long dropped;
+};
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    double seconds = 3.0;
+    for (int k = 1; k < argc; ++k) {
+        if (std::strcmp(argv[k], "--seconds") == 0 && k + 1 < argc) {
+            seconds = std::atof(argv[++k]);
+        } else {
+            std::fprintf(stderr, "usage: bench_timing [--seconds S]\n");
+            return 2;
+        }
+    }
+    if (seconds <= 0) {
+        std::fprintf(stderr, "bench_timing: --seconds must be positive\n");
+        return 2;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    QTemporaryDir dir;
+    {
+        QFile map(dir.filePath(QStringLiteral("map.dat")));
+        if (!dir.isValid() || !map.open(QIODevice::WriteOnly) || map.write(benchMaze()) < 0) {
+            std::fprintf(stderr, "bench_timing: cannot write the maze\n");
+            return 1;
+        }
+    }
+
+    BenchPlatform platform(dir.path());
+    Form1 form(platform);
+    if (!form.startUp()) {
+        std::fprintf(stderr, "bench_timing: the game did not start\n");
+        return 1;
+    }
+    form.showCentered();
+    runFor(500);  // mapped and painted before anything is measured
+
+    TickClock ticks(platform);
+    app.installEventFilter(&ticks);
+    form.game().startStop();
+    const int intervals[] = {100, 92, 82, 72, 62, 52, 42, 32, 22, 12, 2};
+    std::vector<Step> steps;
+    for (int interval : intervals) {
+        platform.setTimerInterval(TimerId::Timer1, interval);
+        runFor(300);  // settle at the new rate
+
+        const long draws0 = form.drawCount();
+        const long dropped0 = form.game().droppedTicks();
+        const double cpu0 = cpuSeconds();
+        ticks.reset();
+        QElapsedTimer wall;
+        wall.start();
+        runFor(static_cast<int>(seconds * 1000));
+        const double elapsed = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+        const double cpu = cpuSeconds() - cpu0;
+
+        Step step{interval, static_cast<long>(ticks.stamps.size()), form.drawCount() - draws0, 0, 0, elapsed, cpu,
+                  form.game().droppedTicks() - dropped0};
+        for (std::size_t k = 1; k < ticks.stamps.size(); ++k)
+            step.longest = std::max(step.longest, (ticks.stamps[k] - ticks.stamps[k - 1]) / 1e6);
+        if (ticks.stamps.size() > 1)
+            step.span = (ticks.stamps.back() - ticks.stamps.front()) / 1e9;
+        steps.push_back(step);
+    }
+    form.game().startStop();
+    app.removeEventFilter(&ticks);
+
+    std::printf("Platform %s, %.1f s per step. Rate: ticks over the span from the first to the last tick\n"
+                "of the step; CPU: user + system time of the process over wall time.\n\n",
+                qPrintable(QGuiApplication::platformName()), seconds);
+    std::printf("| Timer1 interval (ms) | Nominal ticks/s | Achieved ticks/s | Deviation | Longest gap (ms) "
+                "| CPU (%% of one core) |\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|\n");
+    bool consistent = true;
+    for (const Step &s : steps) {
+        const double nominal = 1000.0 / s.interval;
+        const double achieved = s.span > 0 ? (s.ticks - 1) / s.span : 0;
+        std::printf("| %d | %.2f | %.2f | %+.2f %% | %.1f | %.1f %% |\n", s.interval, nominal, achieved,
+                    100.0 * (achieved - nominal) / nominal, s.longest, 100.0 * s.cpu / s.wall);
+        if (s.draws != s.ticks)
+            consistent = false;
+    }
+    if (!consistent)
+        std::printf("\nWarning: the draw count differs from the Timer1 event count in some step.\n");
+    long dropped = 0;
+    for (const Step &s : steps)
+        dropped += s.dropped;
+    std::printf("\nLives %d, level %d, message boxes %d, dropped ticks %ld.\n", form.state().lives,
+                form.state().level, platform.messages, dropped);
+    return platform.messages == 0 ? 0 : 1;
+}

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The built program in a real X session: name prompt, the board as the
+# renderer paints it, F2 starts the game, F5 ends the program without a
+# score record.
+#
+#   real_window.sh BIN_DIR BOARD_PROBE
+#
+# BIN_DIR holds dotrun and map.dat. Runs its own Xvfb and openbox. On a
+# failure the screenshots are kept in ./real_window-failed.
+set -uo pipefail
+
+BIN_DIR=$1
+PROBE=$2
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$HERE/xsession.sh"
+
+require_x_tools Xvfb openbox xdotool xwininfo xprop import
+
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/dotrun-xvfb.XXXXXX")"
+APP_PID=
+cleanup() {
+    if [ -n "$APP_PID" ]; then
+        kill "$APP_PID" 2>/dev/null || true
+        wait "$APP_PID" 2>/dev/null || true
+    fi
+    stop_x_session
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    local keep="$PWD/real_window-failed"
+    rm -rf "$keep"
+    mkdir -p "$keep"
+    cp "$WORK"/*.png "$WORK"/*.log "$keep"/ 2>/dev/null || true
+    echo "screenshots and logs kept in $keep" >&2
+    exit 1
+}
+
+mkdir -m 700 "$WORK/runtime"
+export XDG_RUNTIME_DIR="$WORK/runtime"
+start_x_session "$WORK" || exit 1
+
+# A fresh program directory, so that a score file could only appear here.
+mkdir "$WORK/app"
+cp "$BIN_DIR/dotrun" "$BIN_DIR/map.dat" "$WORK/app/" || fail "dotrun or map.dat missing in $BIN_DIR"
+"$PROBE" reference "$WORK/app/map.dat" "$WORK/reference.png" || fail "no reference image"
+
+(cd "$WORK/app" && exec env -u QT_SCALE_FACTOR QT_QPA_PLATFORM=xcb ./dotrun >"$WORK/dotrun.log" 2>&1) &
+APP_PID=$!
+
+# visible_window: the id of the one mapped window titled Dotrun.
+visible_window() {
+    xdotool search --onlyvisible --name '^Dotrun$' 2>/dev/null | head -n 1
+}
+running() { kill -0 "$APP_PID" 2>/dev/null; }
+
+DIALOG=
+find_dialog() { DIALOG="$(visible_window)"; [ -n "$DIALOG" ] || ! running; }
+wait_for 15 find_dialog || fail "no name prompt within 15 s"
+running || fail "dotrun ended before showing the name prompt: $(cat "$WORK/dotrun.log")"
+
+xdotool windowactivate --sync "$DIALOG" >/dev/null 2>&1 || true
+xdotool type --delay 10 'Tester'
+xdotool key Return
+
+# The game window replaces the prompt: a visible Dotrun window other than it.
+WINDOW=
+find_game_window() {
+    local id
+    for id in $(xdotool search --onlyvisible --name '^Dotrun$' 2>/dev/null); do
+        if [ "$id" != "$DIALOG" ]; then
+            WINDOW=$id
+            return 0
+        fi
+    done
+    ! running
+}
+wait_for 10 find_game_window || fail "no game window within 10 s of the name"
+running || fail "dotrun ended after the name: $(cat "$WORK/dotrun.log")"
+
+# The board's inner area lies at (10, 10) in the window's client area.
+geometry="$(xwininfo -id "$WINDOW")"
+X0=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$geometry")
+Y0=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$geometry")
+[ -n "$X0" ] && [ -n "$Y0" ] || fail "cannot read the window's position"
+BX=$((X0 + 10))
+BY=$((Y0 + 10))
+
+shot() { import -display "$DISPLAY" -window root "$WORK/$1.png" 2>>"$WORK/import.log"; }
+
+# The window may take a moment to map and paint: poll until the board shows
+# the reference picture.
+board_shown() { shot start && "$PROBE" same "$WORK/start.png" "$BX" "$BY" "$WORK/reference.png" >"$WORK/same.log"; }
+wait_for 10 board_shown || fail "the board does not show the renderer's picture of map.dat: $(cat "$WORK/same.log")"
+echo "start-up board matches the reference picture at ($BX, $BY)"
+
+# F2 starts the game: the board changes once ticks run.
+xdotool windowactivate --sync "$WINDOW" >/dev/null 2>&1 || true
+xdotool key F2
+sleep 1
+board_moved() { shot running && "$PROBE" differ "$WORK/start.png" "$WORK/running.png" "$BX" "$BY" 418 338; }
+wait_for 5 board_moved || fail "the board did not change after F2"
+echo "the board changes after F2"
+
+# F5 ends the program at once, with exit code 0 and no score record.
+xdotool key F5
+ended() { ! running; }
+wait_for 10 ended || fail "dotrun still runs 10 s after F5"
+wait "$APP_PID"
+status=$?
+APP_PID=
+[ "$status" -eq 0 ] || fail "dotrun exited with status $status after F5"
+[ ! -e "$WORK/app/score.dat" ] || fail "F5 left a score file"
+echo "F5 ends the program with status 0 and no score file"
+echo "PASS"
