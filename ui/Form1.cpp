@@ -25,17 +25,21 @@ const QColor ButtonColour(192, 192, 255);
 
 QString q(const std::string &utf8) { return QString::fromStdString(utf8); }
 
-QFont valueFont()
+// "MS Sans Serif" is not on Linux desktops; the fallbacks have about its
+// width, so the button captions fit as designed.
+QFont sansSerif(int pointSize, bool bold)
 {
-    // "MS Sans Serif" is not on Linux desktops; Qt falls back to a close sans-serif.
     QFont font;
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                      QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
     font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(12);
-    font.setBold(true);
+    font.setPointSize(pointSize);
+    font.setBold(bold);
     return font;
 }
+
+QFont valueFont() { return sansSerif(12, true); }
 
 QLabel *captionLabel(QWidget *parent, const char *name, const char *text, int y)
 {
@@ -91,6 +95,7 @@ Form1::Form1(Platform &platform, QWidget *parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     resize(551, 354);
+    setFont(sansSerif(8, false));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Background);

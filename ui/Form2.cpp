@@ -156,6 +156,7 @@ void Form2::showMessage(const QString &text)
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Dotrun"), text, QMessageBox::Ok, this);
+    box.button(QMessageBox::Ok)->setIcon(QIcon());
     box.exec();
 }
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "Texts.h"
 
@@ -41,6 +42,8 @@ int QtPlatform::timerInterval(TimerId id) const { return timer(id).interval(); }
 void QtPlatform::showMessage(QWidget *parent, const QString &text)
 {
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(texts::AppTitle), text, QMessageBox::Ok, parent);
+    // Some desktop themes decorate dialog buttons with icons; this box has none.
+    box.button(QMessageBox::Ok)->setIcon(QIcon());
     box.exec();
 }
 
