@@ -4,10 +4,11 @@
 //   board_probe reference MAP OUT.png
 //       reads MAP into a fresh board, draws it once and saves the visible
 //       418 x 338 part of the image, which is what the game shows at start-up.
-//   board_probe same SHOT.png X Y REF.png
-//       exit 0 when the region of SHOT at (X, Y) of REF's size equals REF
-//       pixel for pixel; otherwise prints the number of differing pixels and
-//       the first one, and exits 1.
+//   board_probe same SHOT.png X Y REF.png [SCALE]
+//       exit 0 when the region of SHOT at (X, Y) equals REF enlarged SCALE
+//       times (a whole number, default 1) by repeating each pixel, pixel for
+//       pixel; otherwise prints the number of differing pixels and the first
+//       one, and exits 1.
 //   board_probe differ A.png B.png X Y W H
 //       exit 0 when the two regions differ in at least one pixel, 1 when
 //       they are equal.
@@ -32,7 +33,7 @@ constexpr int VisibleWidth = 418, VisibleHeight = 338;
 int usage()
 {
     std::fputs("usage: board_probe reference MAP OUT.png\n"
-               "       board_probe same SHOT.png X Y REF.png\n"
+               "       board_probe same SHOT.png X Y REF.png [SCALE]\n"
                "       board_probe differ A.png B.png X Y W H\n",
                stderr);
     return 2;
@@ -101,11 +102,17 @@ long countDifferences(const QImage &a, int ax, int ay, const QImage &b, int bx, 
     return differing;
 }
 
-int same(const char *shotPath, int x, int y, const char *refPath)
+int same(const char *shotPath, int x, int y, const char *refPath, int scale)
 {
     QImage shot, ref;
     if (!load(shotPath, shot) || !load(refPath, ref))
         return 2;
+    if (scale < 1) {
+        std::fputs("board_probe: SCALE must be 1 or more\n", stderr);
+        return 2;
+    }
+    if (scale > 1)
+        ref = ref.scaled(ref.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     QPoint at;
     QRgb got = 0, want = 0;
     const long n = countDifferences(shot, x, y, ref, 0, 0, ref.width(), ref.height(), &at, &got, &want);
@@ -115,7 +122,7 @@ int same(const char *shotPath, int x, int y, const char *refPath)
         std::printf("board region at (%d, %d) lies outside the %d x %d screenshot\n", x, y, shot.width(),
                     shot.height());
     else
-        std::printf("%ld of %d pixels differ; first at board pixel (%d, %d): screen #%06X, expected #%06X\n", n,
+        std::printf("%ld of %d pixels differ; first at board device pixel (%d, %d): screen #%06X, expected #%06X\n", n,
                     ref.width() * ref.height(), at.x(), at.y(), got & 0xFFFFFFu, want & 0xFFFFFFu);
     return 1;
 }
@@ -140,8 +147,8 @@ int main(int argc, char *argv[])
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     if (mode == "reference" && argc == 4)
         return reference(argv[2], argv[3]);
-    if (mode == "same" && argc == 6)
-        return same(argv[2], number(argv[3]), number(argv[4]), argv[5]);
+    if (mode == "same" && (argc == 6 || argc == 7))
+        return same(argv[2], number(argv[3]), number(argv[4]), argv[5], argc == 7 ? number(argv[6]) : 1);
     if (mode == "differ" && argc == 8)
         return differ(argv[2], argv[3], number(argv[4]), number(argv[5]), number(argv[6]), number(argv[7]));
     return usage();

@@ -3,14 +3,17 @@
 # renderer paints it, F2 starts the game, F5 ends the program without a
 # score record.
 #
-#   real_window.sh BIN_DIR BOARD_PROBE
+#   real_window.sh BIN_DIR BOARD_PROBE [SCALE]
 #
-# BIN_DIR holds dotrun and map.dat. Runs its own Xvfb and openbox. On a
+# BIN_DIR holds dotrun and map.dat. SCALE, a whole number (default 1), runs
+# the program with that QT_SCALE_FACTOR; the board must then show each image
+# pixel as a block of SCALE x SCALE screen pixels. Runs its own Xvfb and openbox. On a
 # failure the screenshots are kept in ./real_window-failed.
 set -uo pipefail
 
 BIN_DIR=$1
 PROBE=$2
+SCALE=${3:-1}
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$HERE/xsession.sh"
 
@@ -47,7 +50,7 @@ mkdir "$WORK/app"
 cp "$BIN_DIR/dotrun" "$BIN_DIR/map.dat" "$WORK/app/" || fail "dotrun or map.dat missing in $BIN_DIR"
 "$PROBE" reference "$WORK/app/map.dat" "$WORK/reference.png" || fail "no reference image"
 
-(cd "$WORK/app" && exec env -u QT_SCALE_FACTOR QT_QPA_PLATFORM=xcb ./dotrun >"$WORK/dotrun.log" 2>&1) &
+(cd "$WORK/app" && exec env QT_SCALE_FACTOR="$SCALE" QT_QPA_PLATFORM=xcb ./dotrun >"$WORK/dotrun.log" 2>&1) &
 APP_PID=$!
 
 # visible_window: the id of the one mapped window titled Dotrun.
@@ -80,27 +83,30 @@ find_game_window() {
 wait_for 10 find_game_window || fail "no game window within 10 s of the name"
 running || fail "dotrun ended after the name: $(cat "$WORK/dotrun.log")"
 
-# The board's inner area lies at (10, 10) in the window's client area.
+# The board's inner area lies at (10, 10) in the window's client area, in
+# logical pixels.
 geometry="$(xwininfo -id "$WINDOW")"
 X0=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$geometry")
 Y0=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$geometry")
 [ -n "$X0" ] && [ -n "$Y0" ] || fail "cannot read the window's position"
-BX=$((X0 + 10))
-BY=$((Y0 + 10))
+BX=$((X0 + 10 * SCALE))
+BY=$((Y0 + 10 * SCALE))
+BW=$((418 * SCALE))
+BH=$((338 * SCALE))
 
 shot() { import -display "$DISPLAY" -window root "$WORK/$1.png" 2>>"$WORK/import.log"; }
 
 # The window may take a moment to map and paint: poll until the board shows
 # the reference picture.
-board_shown() { shot start && "$PROBE" same "$WORK/start.png" "$BX" "$BY" "$WORK/reference.png" >"$WORK/same.log"; }
+board_shown() { shot start && "$PROBE" same "$WORK/start.png" "$BX" "$BY" "$WORK/reference.png" "$SCALE" >"$WORK/same.log"; }
 wait_for 10 board_shown || fail "the board does not show the renderer's picture of map.dat: $(cat "$WORK/same.log")"
-echo "start-up board matches the reference picture at ($BX, $BY)"
+echo "start-up board matches the reference picture at ($BX, $BY), scale $SCALE"
 
 # F2 starts the game: the board changes once ticks run.
 xdotool windowactivate --sync "$WINDOW" >/dev/null 2>&1 || true
 xdotool key F2
 sleep 1
-board_moved() { shot running && "$PROBE" differ "$WORK/start.png" "$WORK/running.png" "$BX" "$BY" 418 338; }
+board_moved() { shot running && "$PROBE" differ "$WORK/start.png" "$WORK/running.png" "$BX" "$BY" "$BW" "$BH"; }
 wait_for 5 board_moved || fail "the board did not change after F2"
 echo "the board changes after F2"
 

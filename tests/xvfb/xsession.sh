@@ -38,7 +38,7 @@ start_x_session() {
     # it once it accepts connections, so parallel runs cannot collide.
     local fdfile="$work/display"
     : >"$fdfile"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$fdfile" >"$work/xvfb.log" 2>&1 &
     X_PIDS+=($!)
     if ! wait_for 10 grep -q '[0-9]' "$fdfile"; then
         echo "FAIL: Xvfb did not start; its log:" >&2
