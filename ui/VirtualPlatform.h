@@ -13,13 +13,12 @@
 #include <QStringList>
 
 #include "Platform.h"
+#include "VirtualTimers.h"
 
 namespace dotrun {
 
 class VirtualPlatform : public Platform {
 public:
-    VirtualPlatform();
-
     void enableTimer(TimerId id) override;
     void disableTimer(TimerId id) override;
     bool timerEnabled(TimerId id) const override;
@@ -30,7 +29,7 @@ public:
     // its due time, in time order; at one instant Timer1, Timer2, Timer3.
     // Stops early once the program has ended.
     void advance(long long ms);
-    long long now() const { return now_; }
+    long long now() const { return clock_.now(); }
 
     void showMessage(QWidget *parent, const QString &text) override;
     QString askName(QWidget *parent) override;
@@ -54,16 +53,7 @@ public:
     int reseeds = 0;
 
 private:
-    struct Timer {
-        bool enabled = false;
-        int interval = 0;
-        long long due = 0;
-    };
-    Timer &timer(TimerId id) { return timers_[static_cast<int>(id) - 1]; }
-    const Timer &timer(TimerId id) const { return timers_[static_cast<int>(id) - 1]; }
-
-    std::array<Timer, 3> timers_;
-    long long now_ = 0;
+    VirtualTimers clock_;
 };
 
 }  // namespace dotrun

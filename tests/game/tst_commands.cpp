@@ -236,7 +236,7 @@ private slots:
         r.host.advance(4000);
         r.game.startStop();
         r.game.startStop();
-        QCOMPARE(r.host.timer(TimerId::Timer2).due, r.host.now + 5000);
+        QCOMPARE(r.host.timer(TimerId::Timer2).due, r.host.now() + 5000);
     }
 
     void keys_data()

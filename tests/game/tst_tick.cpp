@@ -412,7 +412,7 @@ private slots:
         QCOMPARE(int(r.s.lives), 2);
         r.host.onMessage = nullptr;
         r.host.draws = 0;
-        r.host.advance(r.host.timer(TimerId::Timer1).due - r.host.now);  // the next tick runs normally
+        r.host.advance(r.host.timer(TimerId::Timer1).due - r.host.now());  // the next tick runs normally
         QCOMPARE(r.host.draws, 1);
         QCOMPARE(r.game.droppedTicks(), 10L);
     }

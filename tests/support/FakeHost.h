@@ -13,23 +13,13 @@
 
 #include "Game.h"
 #include "Host.h"
+#include "VirtualTimers.h"
 
 namespace dotrun::test {
 
 class FakeHost : public Host {
 public:
-    struct Timer {
-        bool enabled = false;
-        int interval = 0;
-        long long due = 0;  // next due time while enabled
-    };
-
-    FakeHost()
-    {
-        timers_[0].interval = 100;
-        timers_[1].interval = 5000;
-        timers_[2].interval = 9500;
-    }
+    using Timer = VirtualTimers::Timer;
 
     // The game whose onTimer receives the timer events, and whose state draw()
     // animates like the renderer does.
@@ -42,50 +32,24 @@ public:
     }
 
     // --- timers ---
-    void enableTimer(TimerId id) override
-    {
-        Timer &t = timer(id);
-        if (t.enabled)
-            return;
-        t.enabled = true;
-        t.due = now + t.interval;
-    }
-    void disableTimer(TimerId id) override { timer(id).enabled = false; }
-    bool timerEnabled(TimerId id) const override { return timer(id).enabled; }
-    void setTimerInterval(TimerId id, int ms) override
-    {
-        Timer &t = timer(id);
-        t.interval = ms;
-        if (t.enabled)
-            t.due = now + ms;
-    }
-    int timerInterval(TimerId id) const override { return timer(id).interval; }
+    void enableTimer(TimerId id) override { clock.enable(id); }
+    void disableTimer(TimerId id) override { clock.disable(id); }
+    bool timerEnabled(TimerId id) const override { return clock.enabled(id); }
+    void setTimerInterval(TimerId id, int ms) override { clock.setInterval(id, ms); }
+    int timerInterval(TimerId id) const override { return clock.interval(id); }
 
     // Advances the clock by ms, firing every timer that falls due at its due
     // time, in time order; at one instant Timer1, then Timer2, then Timer3.
     void advance(long long ms)
     {
-        const long long end = now + ms;
-        for (;;) {
-            int next = -1;
-            for (int k = 0; k < 3; ++k) {
-                const Timer &t = timers_[k];
-                if (t.enabled && t.interval > 0 && t.due <= end && (next < 0 || t.due < timers_[next].due))
-                    next = k;
-            }
-            if (next < 0)
-                break;
-            Timer &t = timers_[next];
-            now = t.due;
-            t.due += t.interval;
-            ++fired[next];
+        clock.advance(ms, [this](TimerId id) {
             if (game)
-                game->onTimer(static_cast<TimerId>(next + 1));
-        }
-        // A nested advance (from inside a message box) may already be past end.
-        if (now < end)
-            now = end;
+                game->onTimer(id);
+        });
     }
+    long long now() const { return clock.now(); }
+    Timer &timer(TimerId id) { return clock.timer(id); }
+    const Timer &timer(TimerId id) const { return clock.timer(id); }
 
     // --- messages ---
     void showMessage(const std::string &text) override
@@ -147,8 +111,8 @@ public:
     void showRating() override { ++ratingCalls; }
     void exitProgram() override { ++exitCalls; }
 
-    long long now = 0;
-    std::array<long, 3> fired{};
+    VirtualTimers clock;
+    std::array<long, 3> &fired = clock.fired;
     std::vector<std::string> messages;
     std::function<void(const std::string &)> onMessage;
     std::function<void()> onDraw;
@@ -168,11 +132,6 @@ public:
     std::string caption = "Старт (F2)";
     int focusCalls = 0, ratingCalls = 0, exitCalls = 0;
 
-    Timer &timer(TimerId id) { return timers_[static_cast<int>(id) - 1]; }
-    const Timer &timer(TimerId id) const { return timers_[static_cast<int>(id) - 1]; }
-
-private:
-    std::array<Timer, 3> timers_;
 };
 
 }  // namespace dotrun::test
