@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "BoardView.h"
 #include "Form1.h"
 #include "Form2.h"  // Form1.h hands out a QPointer<Form2>
 #include "QtPlatform.h"
@@ -117,16 +118,26 @@ void runFor(int ms)
 // the span from the first to the last tick of the window is exact.
 class TickClock : public QObject {
 public:
-    TickClock(const BenchPlatform &platform) : platform_(platform) { clock_.start(); }
+    TickClock(const BenchPlatform &platform, const QWidget *board) : platform_(platform), board_(board)
+    {
+        clock_.start();
+    }
 
-    void reset() { stamps.clear(); }
+    void reset()
+    {
+        stamps.clear();
+        paints = 0;
+    }
     std::vector<qint64> stamps;  // ns since the clock started
+    long paints = 0;             // paint events of the board
 
 protected:
     bool eventFilter(QObject *receiver, QEvent *event) override
     {
         if (event->type() == QEvent::Timer && isTimer1(receiver))
             stamps.push_back(clock_.nsecsElapsed());
+        else if (event->type() == QEvent::Paint && receiver == board_)
+            ++paints;
         return false;
     }
 
@@ -144,6 +155,7 @@ private:
     }
 
     const BenchPlatform &platform_;
+    const QWidget *board_;
     QElapsedTimer clock_;
 };
 
@@ -151,6 +163,7 @@ struct Step {
     int interval;
     long ticks;      // Timer1 events delivered in the window
     long draws;      // draws in the window: one per ordinary tick
+    long paints;     // paint events of the board in the window
     double span;     // s from the first to the last tick of the window
     double longest;  // ms, the longest gap between two ticks
     double wall;
@@ -197,7 +210,7 @@ int main(int argc, char *argv[])
     form.showCentered();
     runFor(500);  // mapped and painted before anything is measured
 
-    TickClock ticks(platform);
+    TickClock ticks(platform, form.Picture1);
     app.installEventFilter(&ticks);
     form.game().startStop();
     const int intervals[] = {100, 92, 82, 72, 62, 52, 42, 32, 22, 12, 2};
@@ -216,7 +229,7 @@ int main(int argc, char *argv[])
         const double elapsed = static_cast<double>(wall.nsecsElapsed()) / 1e9;
         const double cpu = cpuSeconds() - cpu0;
 
-        Step step{interval, static_cast<long>(ticks.stamps.size()), form.drawCount() - draws0, 0, 0, elapsed, cpu,
+        Step step{interval, static_cast<long>(ticks.stamps.size()), form.drawCount() - draws0, ticks.paints, 0, 0, elapsed, cpu,
                   form.game().droppedTicks() - dropped0};
         for (std::size_t k = 1; k < ticks.stamps.size(); ++k)
             step.longest = std::max(step.longest, (ticks.stamps[k] - ticks.stamps[k - 1]) / 1e6);
@@ -231,14 +244,14 @@ int main(int argc, char *argv[])
                 "of the step; CPU: user + system time of the process over wall time.\n\n",
                 qPrintable(QGuiApplication::platformName()), seconds);
     std::printf("| Timer1 interval (ms) | Nominal ticks/s | Achieved ticks/s | Deviation | Longest gap (ms) "
-                "| CPU (%% of one core) |\n");
-    std::printf("|---:|---:|---:|---:|---:|---:|\n");
+                "| Board repaints/s | CPU (%% of one core) |\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|---:|\n");
     bool consistent = true;
     for (const Step &s : steps) {
         const double nominal = 1000.0 / s.interval;
         const double achieved = s.span > 0 ? (s.ticks - 1) / s.span : 0;
-        std::printf("| %d | %.2f | %.2f | %+.2f %% | %.1f | %.1f %% |\n", s.interval, nominal, achieved,
-                    100.0 * (achieved - nominal) / nominal, s.longest, 100.0 * s.cpu / s.wall);
+        std::printf("| %d | %.2f | %.2f | %+.2f %% | %.1f | %.0f | %.1f %% |\n", s.interval, nominal, achieved,
+                    100.0 * (achieved - nominal) / nominal, s.longest, s.paints / s.wall, 100.0 * s.cpu / s.wall);
         if (s.draws != s.ticks)
             consistent = false;
     }
