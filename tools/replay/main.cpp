@@ -8,7 +8,7 @@
 // Nothing waits on the real clock, so an hour of play replays in moments.
 //
 // The script has one command a line; empty lines and lines starting with '#'
-// are skipped:
+// (blanks before either are allowed) are skipped:
 //
 //   rand V1 V2 ...   values the generator returns next, each in [0, 1)
 //   name TEXT        the answer to the name prompt (all after "name ", blanks
@@ -164,9 +164,14 @@ public:
             if (!raw.empty() && raw.back() == '\r')
                 raw.pop_back();  // a script saved with CR LF line ends
             current_ = {number, QString::fromStdString(raw)};
-            if (current_.text.trimmed().isEmpty() || current_.text.startsWith(QLatin1Char('#')))
+            // Blanks before a command or a comment are allowed.
+            qsizetype start = 0;
+            while (start < current_.text.size() && current_.text.at(start).isSpace())
+                ++start;
+            const QString text = current_.text.mid(start);
+            if (text.isEmpty() || text.startsWith(QLatin1Char('#')))
                 continue;
-            if (!execute(current_.text))
+            if (!execute(text))
                 return;
         }
     }
