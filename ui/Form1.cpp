@@ -3,6 +3,7 @@
 #include <exception>
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -139,6 +140,11 @@ void Form1::buildLayout()
     Command2 = commandButton(this, "Command2", "Рейтинг (F4)", 208);
     Command3 = commandButton(this, "Command3", "Выход (F5)", 320);
 
+    // Only the board reacts to the arrow keys; on a button they would move
+    // the focus, and a later arrow would then steer.
+    for (QPushButton *button : {Command1, Command4, Command2, Command3})
+        button->installEventFilter(this);
+
     connect(Command1, &QPushButton::clicked, this, [this] { game_.startStop(); });
     connect(Command4, &QPushButton::clicked, this, [this] { game_.newGame(); });
     connect(Command2, &QPushButton::clicked, this, [this] { showRating(); });
@@ -204,6 +210,22 @@ void Form1::closeEvent(QCloseEvent *event)
     closed_ = true;
     stopAllTimers();
     event->accept();
+}
+
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // --- Host ---

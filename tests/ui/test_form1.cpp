@@ -323,6 +323,12 @@ void TestForm1::clickOnNewGameKeepsFocusOnButton()
     QVERIFY(fx.startAndShow());
     QTest::mouseClick(fx.form->Command4, Qt::LeftButton);
     QCOMPARE(QApplication::focusWidget(), fx.form->Command4);
+    // Function keys and arrows do nothing there, and arrows do not move the focus either.
+    for (int key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Down, Qt::Key_F2})
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget(), fx.form->Command4);
+    QCOMPARE(int(fx.form->state().wantedDir), 0);
+    QCOMPARE(fx.caption(), Start);
     QTest::mouseClick(fx.form->Command1, Qt::LeftButton);
     QCOMPARE(fx.caption(), Stop);
     QCOMPARE(QApplication::focusWidget(), fx.form->Picture1);
