@@ -33,6 +33,7 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*" >&2
+    import -display "$DISPLAY" -window root "$WORK/at-failure.png" 2>/dev/null || true
     local keep="$PWD/real_window-failed"
     rm -rf "$keep"
     mkdir -p "$keep"
@@ -64,7 +65,7 @@ find_dialog() { DIALOG="$(visible_window)"; [ -n "$DIALOG" ] || ! running; }
 wait_for 15 find_dialog || fail "no name prompt within 15 s"
 running || fail "dotrun ended before showing the name prompt: $(cat "$WORK/dotrun.log")"
 
-xdotool windowactivate --sync "$DIALOG" >/dev/null 2>&1 || true
+timeout 3 xdotool windowactivate --sync "$DIALOG" >/dev/null 2>&1 || true
 xdotool type --delay 10 'Tester'
 xdotool key Return
 
@@ -103,16 +104,42 @@ wait_for 10 board_shown || fail "the board does not show the renderer's picture 
 echo "start-up board matches the reference picture at ($BX, $BY), scale $SCALE"
 
 # F2 starts the game: the board changes once ticks run.
-xdotool windowactivate --sync "$WINDOW" >/dev/null 2>&1 || true
+timeout 3 xdotool windowactivate --sync "$WINDOW" >/dev/null 2>&1 || true
 xdotool key F2
 sleep 1
 board_moved() { shot running && "$PROBE" differ "$WORK/start.png" "$WORK/running.png" "$BX" "$BY" "$BW" "$BH"; }
 wait_for 5 board_moved || fail "the board did not change after F2"
 echo "the board changes after F2"
 
-# F5 ends the program at once, with exit code 0 and no score record.
-xdotool key F5
-ended() { ! running; }
+# F5 ends the program at once, with exit code 0 and no score record. The
+# running game may have caught the player meanwhile: its lost-life message
+# box then holds the keyboard, so it is closed and F5 pressed again.
+message_boxes() {
+    local id
+    for id in $(xdotool search --onlyvisible --name '^Dotrun$' 2>/dev/null); do
+        [ "$id" = "$WINDOW" ] || echo "$id"
+    done
+}
+press_exit() {
+    # While a modal box is open the window manager will not activate the
+    # game window, so the wait for it is short.
+    timeout 1 xdotool windowactivate --sync "$WINDOW" >/dev/null 2>&1 || true
+    xdotool key F5
+}
+ended() {
+    running || return 0
+    local boxes id
+    boxes="$(message_boxes)"
+    [ -n "$boxes" ] || return 1
+    echo "a message box of the running game is open; closing it and pressing F5 again"
+    for id in $boxes; do
+        timeout 3 xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
+        xdotool key Return
+    done
+    press_exit
+    return 1
+}
+press_exit
 wait_for 10 ended || fail "dotrun still runs 10 s after F5"
 wait "$APP_PID"
 status=$?
