@@ -28,7 +28,6 @@
 
 #include "BoardView.h"
 #include "Form1.h"
-#include "Form2.h"  // Form1.h hands out a QPointer<Form2>
 #include "QtPlatform.h"
 
 using namespace dotrun;
