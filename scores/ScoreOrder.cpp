@@ -1,5 +1,6 @@
 #include "ScoreOrder.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace dotrun {
@@ -68,7 +69,18 @@ void sortScores(std::vector<ScoreRecord> &records)
     values.reserve(records.size());
     for (const ScoreRecord &r : records)
         values.push_back(scoreValue(r.score));
-    const std::vector<std::size_t> order = exchangeSortOrder(std::move(values));
+    std::vector<std::size_t> order;
+    if (records.size() <= kExchangeSortLimit) {
+        order = exchangeSortOrder(std::move(values));
+    } else {
+        // The exchange sort's n(n-1)/2 comparisons would keep the window
+        // from opening for minutes on such a file.
+        order.resize(records.size());
+        for (std::size_t k = 0; k < order.size(); ++k)
+            order[k] = k;
+        std::stable_sort(order.begin(), order.end(),
+                         [&values](std::size_t a, std::size_t b) { return values[a] < values[b]; });
+    }
 
     std::vector<ScoreRecord> sorted;
     sorted.reserve(records.size());

@@ -23,6 +23,10 @@ inline constexpr int kUnrankedScore = -2147483647 - 1;  // INT_MIN
 // computed once (the value of a text never changes, so the order is the same
 // as converting at every comparison), and the sort moves indices, placing the
 // records once at the end.
+// Above kExchangeSortLimit records (more than the table's 16-bit count holds;
+// no run of the game writes such a file) a stable sort on the same values
+// takes its place: the same ascending order, equal scores in file order.
+inline constexpr std::size_t kExchangeSortLimit = 32767;
 void sortScores(std::vector<ScoreRecord> &records);
 
 // The same sort on the values alone: returns the permutation, entry k being

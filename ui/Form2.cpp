@@ -29,13 +29,27 @@ std::string toFileName(const QString &dir)
     return dir.toStdString();
 }
 
+// Lines longer than this are shown cut short with "…": the text widget's
+// layout of one long wrapped line grows with the square of its length, and a
+// 10 MB line in a file made by hand would freeze the window.
+constexpr qsizetype kMaxShownLine = 2000;
+
 // The widgets show each CR LF, and any CR or LF left inside a name, as a
 // line break.
 QString displayText(QString text)
 {
     text.replace(kCrLf, QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
+    if (text.size() <= kMaxShownLine)
+        return text;
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        if (line.size() > kMaxShownLine) {
+            line.truncate(kMaxShownLine);
+            line += QChar(0x2026);
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 QFont columnFont()
