@@ -22,7 +22,9 @@ if [ "${DOTRUN_SANITIZE:-1}" != 0 ]; then
     build_tree "$ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DDOTRUN_SANITIZE=ON -DDOTRUN_BENCH=OFF
     log "tests under the sanitizers"
     (cd "$ROOT/build-asan" &&
-        ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+        LSAN_OPTIONS="suppressions=$ROOT/tests/hardening/lsan.supp:print_suppressions=0" \
+        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
             ctest --output-on-failure -j "$JOBS")
 fi
 

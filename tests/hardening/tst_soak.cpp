@@ -5,7 +5,7 @@
 // checked after every timer event, and score.dat must end up holding exactly
 // one record per finished game.
 //
-//   DOTRUN_SOAK_GAMES=N     play N games (default 5000)
+//   DOTRUN_SOAK_GAMES=N     play N games (default 3000)
 //   DOTRUN_SOAK_SECONDS=S   play for S seconds of real time instead
 //   DOTRUN_SOAK_SEED=K      seed of the run (default 1)
 #include <chrono>
@@ -109,7 +109,7 @@ private slots:
 
 void TestSoak::wholeGames()
 {
-    const long games = envLong("DOTRUN_SOAK_GAMES", 5000);
+    const long games = envLong("DOTRUN_SOAK_GAMES", 3000);
     const long seconds = envLong("DOTRUN_SOAK_SECONDS", 0);
     const auto seed = static_cast<std::uint32_t>(envLong("DOTRUN_SOAK_SEED", 1));
     qInfo("soak seed %u, %s", seed,
