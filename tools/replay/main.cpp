@@ -296,9 +296,9 @@ private:
         return form_->focusWidget() ? form_->focusWidget() : form_.get();
     }
 
-    void key(const QString &spec)
+    void key(const QString &keyName)
     {
-        QString rest = spec;
+        QString rest = keyName;
         Qt::KeyboardModifiers mods;
         for (;;) {
             if (rest.startsWith(QLatin1String("Shift+"))) {
@@ -324,7 +324,7 @@ private:
         if (qtKey == 0) {
             long long vk = 0;
             if (!parseWholeNumber(rest, vk) || vk > 0xFFFF)
-                error(QStringLiteral("bad key \"%1\"").arg(spec));
+                error(QStringLiteral("bad key \"%1\"").arg(keyName));
             qtKey = qtKeyForVirtualKey(static_cast<int>(vk));
         }
         const QString text = keyText(qtKey, mods);
