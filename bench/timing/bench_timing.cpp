@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include "BoardView.h"
+#include "LevelText.h"
 #include "Form1.h"
 #include "QtPlatform.h"
 
@@ -60,40 +61,34 @@ private:
 // row 8 to a wall and stays there.
 QByteArray benchMaze()
 {
-    i16 cells[17][21] = {};
+    Board b;
     for (int c = 0; c < 21; ++c) {
-        cells[0][c] = CellWallHorizontal;
-        cells[16][c] = CellWallHorizontal;
+        b(c, 0) = CellWallHorizontal;
+        b(c, 16) = CellWallHorizontal;
     }
     for (int r = 1; r < 16; ++r) {
-        cells[r][0] = CellWallVertical;
-        cells[r][20] = CellWallVertical;
+        b(0, r) = CellWallVertical;
+        b(20, r) = CellWallVertical;
     }
-    cells[0][0] = CellEndLeft;
-    cells[0][20] = CellEndRight;
-    cells[16][0] = CellEndLeft;
-    cells[16][20] = CellEndRight;
+    b(0, 0) = CellEndLeft;
+    b(20, 0) = CellEndRight;
+    b(0, 16) = CellEndLeft;
+    b(20, 16) = CellEndRight;
     for (int r = 5; r <= 7; ++r)
         for (int c = 8; c <= 12; ++c)
-            cells[r][c] = CellCovered;
-    cells[5][8] = CellGhostHouse;
-    cells[6][9] = CellGhostBlue;
-    cells[6][10] = CellGhostRed;
-    cells[6][11] = CellGhostBlue;
-    cells[4][9] = CellEndLeft;
-    cells[4][10] = CellWallHorizontal;
-    cells[4][11] = CellEndRight;
+            b(c, r) = CellCovered;
+    b(8, 5) = CellGhostHouse;
+    b(9, 6) = CellGhostBlue;
+    b(10, 6) = CellGhostRed;
+    b(11, 6) = CellGhostBlue;
+    b(9, 4) = CellEndLeft;
+    b(10, 4) = CellWallHorizontal;
+    b(11, 4) = CellEndRight;
     for (int c = 1; c < 20; ++c)
-        cells[8][c] = CellDot;
-    cells[8][10] = CellPlayerLeft;
+        b(c, 8) = CellDot;
+    b(10, 8) = CellPlayerLeft;
 
-    QByteArray text;
-    for (const auto &row : cells) {
-        for (i16 code : row)
-            text += QByteArray::number(code) + '|';
-        text += "\r\n";
-    }
-    return text;
+    return QByteArray::fromStdString(test::levelText(b, 17, 21));
 }
 
 double cpuSeconds()

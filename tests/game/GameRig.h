@@ -12,6 +12,7 @@
 #include "FakeHost.h"
 #include "Game.h"
 #include "GameState.h"
+#include "LevelText.h"
 
 namespace dotrun::test {
 
@@ -52,16 +53,7 @@ inline Board boardFrom(std::initializer_list<const char *> rows, i16 fill = Cell
 }
 
 // The whole board as level-file text, 18 lines of 22 cells, CR LF.
-inline std::string mapText(const Board &b)
-{
-    std::string t;
-    for (int y = 0; y < BoardRows; ++y) {
-        for (int x = 0; x < BoardCols; ++x)
-            t += std::to_string(b(x, y)) + "|";
-        t += "\r\n";
-    }
-    return t;
-}
+inline std::string mapText(const Board &b) { return levelText(b); }
 
 struct Rig {
     GameState s;

@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include "BoardView.h"
+#include "LevelText.h"
 #include "Form1.h"
 #include "VirtualPlatform.h"
 
@@ -23,41 +24,35 @@ namespace {
 // the cut-off last column and row.
 QByteArray detailedMaze()
 {
-    i16 cells[17][21] = {};
+    Board b;
     for (int r = 0; r < 17; ++r)
         for (int c = 0; c < 21; ++c)
-            cells[r][c] = (r + c) % 2 ? CellDot : CellEmpty;
+            b(c, r) = (r + c) % 2 ? CellDot : CellEmpty;
     for (int c = 1; c < 20; ++c) {
-        cells[0][c] = CellWallHorizontal;
-        cells[16][c] = CellWallHorizontal;
+        b(c, 0) = CellWallHorizontal;
+        b(c, 16) = CellWallHorizontal;
     }
-    cells[0][0] = cells[16][0] = CellEndLeft;
-    cells[0][20] = cells[16][20] = CellEndRight;
+    b(0, 0) = b(0, 16) = CellEndLeft;
+    b(20, 0) = b(20, 16) = CellEndRight;
     for (int r = 2; r < 15; ++r)
-        cells[r][20] = CellWallVertical;
-    cells[1][20] = CellEndTop;
-    cells[15][20] = CellEndBottom;
+        b(20, r) = CellWallVertical;
+    b(20, 1) = CellEndTop;
+    b(20, 15) = CellEndBottom;
     for (int r = 5; r <= 7; ++r)
         for (int c = 8; c <= 12; ++c)
-            cells[r][c] = CellCovered;
-    cells[5][8] = CellGhostHouse;
-    cells[6][9] = CellGhostBlue;
-    cells[6][10] = CellGhostRed;
-    cells[6][11] = CellGhostBlue;
-    cells[8][10] = CellPlayerRight;
-    cells[3][3] = CellPellet;
-    cells[3][5] = CellGrave;
-    cells[10][4] = CellPlayerUp;
-    cells[10][6] = CellPlayerDown;
-    cells[10][8] = CellPlayerLeft;
+            b(c, r) = CellCovered;
+    b(8, 5) = CellGhostHouse;
+    b(9, 6) = CellGhostBlue;
+    b(10, 6) = CellGhostRed;
+    b(11, 6) = CellGhostBlue;
+    b(10, 8) = CellPlayerRight;
+    b(3, 3) = CellPellet;
+    b(5, 3) = CellGrave;
+    b(4, 10) = CellPlayerUp;
+    b(6, 10) = CellPlayerDown;
+    b(8, 10) = CellPlayerLeft;
 
-    QByteArray text;
-    for (const auto &row : cells) {
-        for (i16 code : row)
-            text += QByteArray::number(code) + '|';
-        text += "\r\n";
-    }
-    return text;
+    return QByteArray::fromStdString(test::levelText(b, 17, 21));
 }
 
 constexpr int InnerWidth = 418, InnerHeight = 338, Border = 2;
