@@ -74,13 +74,7 @@ QByteArray benchMaze()
     b(20, 0) = CellEndRight;
     b(0, 16) = CellEndLeft;
     b(20, 16) = CellEndRight;
-    for (int r = 5; r <= 7; ++r)
-        for (int c = 8; c <= 12; ++c)
-            b(c, r) = CellCovered;
-    b(8, 5) = CellGhostHouse;
-    b(9, 6) = CellGhostBlue;
-    b(10, 6) = CellGhostRed;
-    b(11, 6) = CellGhostBlue;
+    test::placeGhostHouse(b);
     b(9, 4) = CellEndLeft;
     b(10, 4) = CellWallHorizontal;
     b(11, 4) = CellEndRight;

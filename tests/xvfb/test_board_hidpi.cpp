@@ -38,13 +38,7 @@ QByteArray detailedMaze()
         b(20, r) = CellWallVertical;
     b(20, 1) = CellEndTop;
     b(20, 15) = CellEndBottom;
-    for (int r = 5; r <= 7; ++r)
-        for (int c = 8; c <= 12; ++c)
-            b(c, r) = CellCovered;
-    b(8, 5) = CellGhostHouse;
-    b(9, 6) = CellGhostBlue;
-    b(10, 6) = CellGhostRed;
-    b(11, 6) = CellGhostBlue;
+    test::placeGhostHouse(b);
     b(10, 8) = CellPlayerRight;
     b(3, 3) = CellPellet;
     b(5, 3) = CellGrave;
