@@ -336,13 +336,16 @@ void TestBadFiles::scoreFileAtRating()
     form.close();
 }
 
-void TestBadFiles::scoreFileAtGameOver_data()
+// The ways score.dat refuses a write, and the reason the message gives.
+static void unwritableScoreFile_data()
 {
     QTest::addColumn<int>("setup");
     QTest::addColumn<QString>("problem");
     QTest::newRow("directory") << int(Setup::Directory) << QStringLiteral("это каталог");
     QTest::newRow("read-only file") << int(Setup::ReadOnly) << QStringLiteral("нет доступа");
 }
+
+void TestBadFiles::scoreFileAtGameOver_data() { unwritableScoreFile_data(); }
 
 void TestBadFiles::scoreFileAtGameOver()
 {
@@ -378,13 +381,8 @@ void TestBadFiles::scoreFileAtGameOver()
     QCOMPARE(w.form->state().lives, i16(3));
 }
 
-void TestBadFiles::scoreFileAtClear_data()
-{
-    QTest::addColumn<int>("setup");  // what score.dat turns into between load and Clear
-    QTest::addColumn<QString>("problem");
-    QTest::newRow("directory") << int(Setup::Directory) << QStringLiteral("это каталог");
-    QTest::newRow("read-only file") << int(Setup::ReadOnly) << QStringLiteral("нет доступа");
-}
+// setup: what score.dat turns into between load and Clear.
+void TestBadFiles::scoreFileAtClear_data() { unwritableScoreFile_data(); }
 
 void TestBadFiles::scoreFileAtClear()
 {
