@@ -155,7 +155,6 @@ void Form1::buildLayout()
     setTabOrder(Command1, Command2);
     setTabOrder(Command2, Command3);
     setTabOrder(Command3, Command4);
-    Picture1->setFocus();
 }
 
 bool Form1::startUp()

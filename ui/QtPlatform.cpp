@@ -58,11 +58,6 @@ QString QtPlatform::askName(QWidget *parent)
 
 QString QtPlatform::programDirectory() const { return QCoreApplication::applicationDirPath(); }
 
-void QtPlatform::exitProgram()
-{
-    for (QTimer &t : timers_)
-        t.stop();
-    QCoreApplication::exit(0);
-}
+void QtPlatform::exitProgram() { QCoreApplication::exit(0); }
 
 }  // namespace dotrun
