@@ -198,8 +198,7 @@ inline std::string checkFaultReport(const Game &game, const test::FakeHost &host
         return "the fault message does not name the level file: " + m;
     if (fault.line > 0 && m.find("строка " + std::to_string(fault.line) + ":") == std::string::npos)
         return "the fault message does not name line " + std::to_string(fault.line) + ": " + m;
-    if (host.timerEnabled(TimerId::Timer1) || host.timerEnabled(TimerId::Timer2) ||
-        host.timerEnabled(TimerId::Timer3))
+    if (host.timerEnabled(TimerId::Timer1) || host.timerEnabled(TimerId::Timer2) || host.timerEnabled(TimerId::Timer3))
         return "a timer still runs after a level fault";
     return {};
 }
@@ -275,8 +274,7 @@ inline std::string checkLevelBytes(std::string_view bytes, const std::string &di
             else if (k == 17) {
                 stale.beforeNewGame(host);
                 game.keyDown(VkF3);
-            }
-            else if (k == 18)
+            } else if (k == 18)
                 s.dotsEaten = DotsPerLevel - 1;  // the next dot completes the level
             if (!host.step()) {
                 // Paused or over: New game after a game over, Start otherwise.

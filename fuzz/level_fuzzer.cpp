@@ -36,8 +36,8 @@ struct TempDir {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     static TempDir dir;
-    const std::string problem = dotrun::hardening::checkLevelBytes(
-        std::string_view(reinterpret_cast<const char *>(data), size), dir.path);
+    const std::string problem =
+        dotrun::hardening::checkLevelBytes(std::string_view(reinterpret_cast<const char *>(data), size), dir.path);
     if (!problem.empty()) {
         std::fprintf(stderr, "level check failed: %s\n", problem.c_str());
         std::abort();

@@ -14,8 +14,7 @@ constexpr i16 HouseOpenBelow = 3;
 void checkIndex(int i)
 {
     if (i < 0 || i >= GhostCount)
-        throw std::out_of_range("ghost index " + std::to_string(i) + " outside 0.." +
-                                std::to_string(GhostCount - 1));
+        throw std::out_of_range("ghost index " + std::to_string(i) + " outside 0.." + std::to_string(GhostCount - 1));
 }
 
 }  // namespace

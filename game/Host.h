@@ -45,8 +45,7 @@ public:
     // The game window's side of the commands.
     virtual std::string startCaption() const = 0;  // caption of Command1: the run state
     virtual void setStartCaption(const std::string &caption) = 0;
-    virtual void setLabels(const std::string &level, const std::string &score,
-                           const std::string &lives) = 0;
+    virtual void setLabels(const std::string &level, const std::string &score, const std::string &lives) = 0;
     virtual void focusBoard() = 0;
     virtual void showRating() = 0;
     virtual void exitProgram() = 0;

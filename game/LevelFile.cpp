@@ -10,8 +10,14 @@ namespace dotrun {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 std::string_view trimBlanks(std::string_view s)
 {
@@ -66,8 +72,8 @@ bool parseCellNumber(std::string_view field, i16 &value, LevelFault &fault)
 
     // Fraction: decides the rounding only, exactly on the decimal digits.
     std::size_t fractionDigits = 0;
-    int firstFraction = 0;       // first digit after the point
-    bool restNonZero = false;    // any non-zero digit after the first
+    int firstFraction = 0;     // first digit after the point
+    bool restNonZero = false;  // any non-zero digit after the first
     if (k < s.size() && s[k] == '.') {
         ++k;
         for (; k < s.size() && isDigit(s[k]); ++k, ++fractionDigits) {
@@ -187,22 +193,15 @@ std::string levelFaultMessage(const LevelResult &result, const std::string &path
 
     const std::string at = file + ", строка " + std::to_string(result.line) + ": ";
     switch (result.fault) {
-    case LevelFault::None:
-        return {};
-    case LevelFault::Missing:
-        break;
-    case LevelFault::EmptyField:
-        return at + "пустое поле (два знака «|» подряд или «|» в начале строки).";
-    case LevelFault::NotANumber:
-        return at + "«" + shownField(result.field) + "» — не число.";
+    case LevelFault::None: return {};
+    case LevelFault::Missing: break;
+    case LevelFault::EmptyField: return at + "пустое поле (два знака «|» подряд или «|» в начале строки).";
+    case LevelFault::NotANumber: return at + "«" + shownField(result.field) + "» — не число.";
     case LevelFault::OutOfRange:
         return at + "число «" + shownField(result.field) + "» вне диапазона от -32768 до 32767.";
-    case LevelFault::NoSeparator:
-        return at + "после последнего «|» стоят лишние знаки.";
-    case LevelFault::TooManyCells:
-        return at + "в строке больше 22 клеток.";
-    case LevelFault::TooManyRows:
-        return at + "лишняя строка: на поле только 18 строк.";
+    case LevelFault::NoSeparator: return at + "после последнего «|» стоят лишние знаки.";
+    case LevelFault::TooManyCells: return at + "в строке больше 22 клеток.";
+    case LevelFault::TooManyRows: return at + "лишняя строка: на поле только 18 строк.";
     }
     return at + "ошибка.";
 }

@@ -11,19 +11,19 @@ namespace dotrun {
 
 enum class LevelFault {
     None,
-    Missing,        // the file is missing or cannot be read
-    EmptyField,     // two "|" in a row, or a line that starts with "|"
+    Missing,     // the file is missing or cannot be read
+    EmptyField,  // two "|" in a row, or a line that starts with "|"
     NotANumber,
-    OutOfRange,     // outside -32768..32767 after rounding
-    NoSeparator,    // two or more characters after the last "|"
-    TooManyCells,   // more than 22 cells in a line
-    TooManyRows,    // a cell in a line after the 18th
+    OutOfRange,    // outside -32768..32767 after rounding
+    NoSeparator,   // two or more characters after the last "|"
+    TooManyCells,  // more than 22 cells in a line
+    TooManyRows,   // a cell in a line after the 18th
 };
 
 struct LevelResult {
     LevelFault fault = LevelFault::None;
-    int line = 0;          // 1-based line of the fault (0 for Missing)
-    std::string field;     // the offending field, where there is one
+    int line = 0;       // 1-based line of the fault (0 for Missing)
+    std::string field;  // the offending field, where there is one
     bool ok() const { return fault == LevelFault::None; }
 };
 

@@ -11,7 +11,7 @@ public:
     Generator() = default;
     explicit Generator(std::uint64_t seed) : state_(seed) {}
 
-    float next();              // always in [0, 1)
+    float next();  // always in [0, 1)
     void reseed(std::uint64_t seed) { state_ = seed; }
     void reseedFromClock();
 

@@ -13,8 +13,14 @@ constexpr int I16Max = std::numeric_limits<i16>::max();
 constexpr int I16Min = std::numeric_limits<i16>::min();
 
 // score and level stop at the 16-bit maximum instead of wrapping.
-i16 incrementSaturated(i16 v) { return static_cast<i16>(v < I16Max ? v + 1 : v); }
-i16 decrementSaturated(i16 v) { return static_cast<i16>(v > I16Min ? v - 1 : v); }
+i16 incrementSaturated(i16 v)
+{
+    return static_cast<i16>(v < I16Max ? v + 1 : v);
+}
+i16 decrementSaturated(i16 v)
+{
+    return static_cast<i16>(v > I16Min ? v - 1 : v);
+}
 
 // Sets the flag for the lifetime of the guard, and clears it on every way out.
 class ScopedFlag {
@@ -167,12 +173,8 @@ void Game::onTimer(TimerId id)
             tick();
         }
         break;
-    case TimerId::Timer2:
-        spawnPellet();
-        break;
-    case TimerId::Timer3:
-        endPowerMode();
-        break;
+    case TimerId::Timer2: spawnPellet(); break;
+    case TimerId::Timer3: endPowerMode(); break;
     }
 }
 

@@ -26,8 +26,7 @@ void VirtualTimers::setInterval(TimerId id, int ms)
         t.due = now_ + ms;
 }
 
-void VirtualTimers::advance(long long ms, const std::function<void(TimerId)> &fire,
-                            const std::function<bool()> &stop)
+void VirtualTimers::advance(long long ms, const std::function<void(TimerId)> &fire, const std::function<bool()> &stop)
 {
     const long long end = now_ + ms;
     while (!(stop && stop())) {

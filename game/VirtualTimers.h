@@ -32,8 +32,7 @@ public:
     // meanwhile, at its due time, in time order. Stops early when stop()
     // turns true. A nested call (from inside fire) may move the clock past
     // this call's end; time never goes back.
-    void advance(long long ms, const std::function<void(TimerId)> &fire,
-                 const std::function<bool()> &stop = {});
+    void advance(long long ms, const std::function<void(TimerId)> &fire, const std::function<bool()> &stop = {});
 
     long long now() const { return now_; }
     Timer &timer(TimerId id) { return timers_[static_cast<int>(id) - 1]; }

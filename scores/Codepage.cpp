@@ -134,11 +134,10 @@ std::string utf8ToCp1251(const std::string &utf8)
 {
     const std::string clean = sanitizeUtf8(utf8);
     Utf8Encoder encoder;
-    return convert(encoder.get(), clean.data(), clean.size(),
-                   [](const unsigned char *s, std::size_t n) {
-                       const std::size_t len = utf8SequenceLength(s, n);
-                       return len == 0 ? std::size_t{1} : len;
-                   });
+    return convert(encoder.get(), clean.data(), clean.size(), [](const unsigned char *s, std::size_t n) {
+        const std::size_t len = utf8SequenceLength(s, n);
+        return len == 0 ? std::size_t{1} : len;
+    });
 }
 
 Cp1251Decoder::Cp1251Decoder() : m_cd(openConverter("UTF-8", "WINDOWS-1251")) {}

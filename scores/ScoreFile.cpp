@@ -19,42 +19,28 @@ std::string reasonText(int err)
 {
     switch (err) {
     case EACCES:
-    case EPERM:
-        return "нет доступа";
-    case EROFS:
-        return "файловая система доступна только для чтения";
-    case EISDIR:
-        return "это каталог, а не файл";
-    case ENOSPC:
-        return "на диске нет места";
+    case EPERM: return "нет доступа";
+    case EROFS: return "файловая система доступна только для чтения";
+    case EISDIR: return "это каталог, а не файл";
+    case ENOSPC: return "на диске нет места";
 #ifdef EDQUOT
-    case EDQUOT:
-        return "превышена дисковая квота";
+    case EDQUOT: return "превышена дисковая квота";
 #endif
-    case ENOENT:
-        return "каталог не найден";
-    case ENOTDIR:
-        return "часть пути не является каталогом";
-    case EIO:
-        return "ошибка ввода-вывода";
-    case ENAMETOOLONG:
-        return "слишком длинный путь";
+    case ENOENT: return "каталог не найден";
+    case ENOTDIR: return "часть пути не является каталогом";
+    case EIO: return "ошибка ввода-вывода";
+    case ENAMETOOLONG: return "слишком длинный путь";
     case EMFILE:
-    case ENFILE:
-        return "открыто слишком много файлов";
-    case EFBIG:
-        return "файл слишком велик";
-    case ELOOP:
-        return "слишком много символических ссылок";
-    default:
-        return "системная ошибка " + std::to_string(err) + " (" + std::strerror(err) + ")";
+    case ENFILE: return "открыто слишком много файлов";
+    case EFBIG: return "файл слишком велик";
+    case ELOOP: return "слишком много символических ссылок";
+    default: return "системная ошибка " + std::to_string(err) + " (" + std::strerror(err) + ")";
     }
 }
 
 ScoreFileResult appendFailure(const std::string &path, const std::string &reason)
 {
-    return {false, "Не удалось сохранить результат в файл «" + path + "»: " + reason +
-                       ". Результат не сохранён."};
+    return {false, "Не удалось сохранить результат в файл «" + path + "»: " + reason + ". Результат не сохранён."};
 }
 
 ScoreFileResult clearFailure(const std::string &path, const std::string &reason)
@@ -133,8 +119,7 @@ ScoreFileResult appendScore(const std::string &dir, const std::string &name, std
         std::string reason = written < 0 ? reasonText(writeErr) : "записана только часть записи";
         if (regular) {
             struct stat after {};
-            if (::fstat(fd, &after) == 0 && after.st_size != before.st_size &&
-                ::ftruncate(fd, before.st_size) != 0)
+            if (::fstat(fd, &after) == 0 && after.st_size != before.st_size && ::ftruncate(fd, before.st_size) != 0)
                 reason += "; файл не удалось вернуть к прежнему размеру";
         }
         ::close(fd);

@@ -3,9 +3,9 @@
 #include <exception>
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -24,23 +24,29 @@ const QColor Background(64, 0, 64);
 const QColor Yellow(255, 255, 0);
 const QColor ButtonColour(192, 192, 255);
 
-QString q(const std::string &utf8) { return QString::fromStdString(utf8); }
+QString q(const std::string &utf8)
+{
+    return QString::fromStdString(utf8);
+}
 
 // "MS Sans Serif" is not on Linux desktops; the fallbacks have about its
 // width, so the button captions fit as designed.
 QFont sansSerif(int pointSize, bool bold)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                      QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans"),
+                      QStringLiteral("DejaVu Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(pointSize);
     font.setBold(bold);
     return font;
 }
 
-QFont valueFont() { return sansSerif(12, true); }
+QFont valueFont()
+{
+    return sansSerif(12, true);
+}
 
 QLabel *captionLabel(QWidget *parent, const char *name, const char *text, int y)
 {
@@ -87,8 +93,7 @@ QPushButton *commandButton(QWidget *parent, const char *name, const char *text, 
 
 }  // namespace
 
-Form1::Form1(Platform &platform, QWidget *parent)
-    : QWidget(parent), platform_(platform), game_(state_, *this)
+Form1::Form1(Platform &platform, QWidget *parent) : QWidget(parent), platform_(platform), game_(state_, *this)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(texts::AppTitle));
@@ -190,8 +195,8 @@ void Form1::onTimeout(TimerId id)
         // game stops here instead of touching memory it does not own.
         stopAllTimers();
         setStartCaption(texts::CaptionStart);
-        platform_.showMessage(this, QStringLiteral("Внутренняя ошибка игры: %1. Игра остановлена.")
-                                        .arg(QString::fromUtf8(fault.what())));
+        platform_.showMessage(
+            this, QStringLiteral("Внутренняя ошибка игры: %1. Игра остановлена.").arg(QString::fromUtf8(fault.what())));
     }
 }
 
@@ -218,10 +223,8 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
         case Qt::Key_Left:
         case Qt::Key_Right:
         case Qt::Key_Up:
-        case Qt::Key_Down:
-            return true;
-        default:
-            break;
+        case Qt::Key_Down: return true;
+        default: break;
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -234,15 +237,36 @@ void Form1::enableTimer(TimerId id)
     if (!closed_)
         platform_.enableTimer(id);
 }
-void Form1::disableTimer(TimerId id) { platform_.disableTimer(id); }
-bool Form1::timerEnabled(TimerId id) const { return platform_.timerEnabled(id); }
-void Form1::setTimerInterval(TimerId id, int ms) { platform_.setTimerInterval(id, ms); }
-int Form1::timerInterval(TimerId id) const { return platform_.timerInterval(id); }
+void Form1::disableTimer(TimerId id)
+{
+    platform_.disableTimer(id);
+}
+bool Form1::timerEnabled(TimerId id) const
+{
+    return platform_.timerEnabled(id);
+}
+void Form1::setTimerInterval(TimerId id, int ms)
+{
+    platform_.setTimerInterval(id, ms);
+}
+int Form1::timerInterval(TimerId id) const
+{
+    return platform_.timerInterval(id);
+}
 
-void Form1::showMessage(const std::string &text) { platform_.showMessage(this, q(text)); }
+void Form1::showMessage(const std::string &text)
+{
+    platform_.showMessage(this, q(text));
+}
 
-float Form1::nextRandom() { return platform_.nextRandom(); }
-void Form1::reseedRandom() { platform_.reseedRandom(); }
+float Form1::nextRandom()
+{
+    return platform_.nextRandom();
+}
+void Form1::reseedRandom()
+{
+    platform_.reseedRandom();
+}
 
 void Form1::draw()
 {
@@ -261,10 +285,19 @@ void Form1::appendScore(const std::string &name, std::int16_t score)
         showMessage(result.error);
 }
 
-std::string Form1::programDirectory() const { return platform_.programDirectory().toStdString(); }
+std::string Form1::programDirectory() const
+{
+    return platform_.programDirectory().toStdString();
+}
 
-std::string Form1::startCaption() const { return Command1->text().toStdString(); }
-void Form1::setStartCaption(const std::string &caption) { Command1->setText(q(caption)); }
+std::string Form1::startCaption() const
+{
+    return Command1->text().toStdString();
+}
+void Form1::setStartCaption(const std::string &caption)
+{
+    Command1->setText(q(caption));
+}
 
 void Form1::setLabels(const std::string &level, const std::string &score, const std::string &lives)
 {
@@ -273,7 +306,10 @@ void Form1::setLabels(const std::string &level, const std::string &score, const 
     Llife->setText(q(lives));
 }
 
-void Form1::focusBoard() { Picture1->setFocus(); }
+void Form1::focusBoard()
+{
+    Picture1->setFocus();
+}
 
 void Form1::showRating()
 {

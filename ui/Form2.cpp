@@ -57,9 +57,9 @@ QFont columnFont()
     QFont font;
     // Where the face is missing, a face of similar width keeps the 29-hyphen
     // rule on one line of its column; the style hint covers the rest.
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                      QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")});
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans"),
+                      QStringLiteral("Helvetica")});
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(8.25);
     font.setBold(true);
@@ -100,19 +100,18 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
     button->setGeometry(x, 280, 89, 25);
     button->setFocusPolicy(Qt::StrongFocus);
     // A flat face in the button colour with a raised edge, sunk while pressed.
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton { background-color: rgb(255, 128, 0); color: black;"
-        " border: 2px outset rgb(255, 128, 0); }"
-        "QPushButton:pressed { border-style: inset; }"
-        "QPushButton:focus { outline: 1px dotted black; }"));
+    button->setStyleSheet(QStringLiteral("QPushButton { background-color: rgb(255, 128, 0); color: black;"
+                                         " border: 2px outset rgb(255, 128, 0); }"
+                                         "QPushButton:pressed { border-style: inset; }"
+                                         "QPushButton:focus { outline: 1px dotted black; }"));
     return button;
 }
 
 }  // namespace
 
 Form2::Form2(const QString &programDirectory, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       directory_(programDirectory)
 {
     setObjectName(QStringLiteral("Form2"));
@@ -227,11 +226,11 @@ void Form2::showEvent(QShowEvent *event)
     if (QScreen *s = screen()) {
         const QRect area = s->availableGeometry();
         const QSize outer = frameGeometry().size();
-        move(area.x() + (area.width() - outer.width()) / 2,
-             area.y() + (area.height() - outer.height()) / 2);
+        move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
     }
     if (!loadError_.isEmpty())
-        QMetaObject::invokeMethod(this, [this] { showMessage(loadError_); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { showMessage(loadError_); }, Qt::QueuedConnection);
 }
 
 }  // namespace dotrun

@@ -31,13 +31,25 @@ void QtPlatform::enableTimer(TimerId id)
         t.start();
 }
 
-void QtPlatform::disableTimer(TimerId id) { timer(id).stop(); }
+void QtPlatform::disableTimer(TimerId id)
+{
+    timer(id).stop();
+}
 
-bool QtPlatform::timerEnabled(TimerId id) const { return timer(id).isActive(); }
+bool QtPlatform::timerEnabled(TimerId id) const
+{
+    return timer(id).isActive();
+}
 
-void QtPlatform::setTimerInterval(TimerId id, int ms) { timer(id).setInterval(ms); }
+void QtPlatform::setTimerInterval(TimerId id, int ms)
+{
+    timer(id).setInterval(ms);
+}
 
-int QtPlatform::timerInterval(TimerId id) const { return timer(id).interval(); }
+int QtPlatform::timerInterval(TimerId id) const
+{
+    return timer(id).interval();
+}
 
 void QtPlatform::showMessage(QWidget *parent, const QString &text)
 {
@@ -51,13 +63,18 @@ QString QtPlatform::askName(QWidget *parent)
 {
     bool ok = false;
     const QString name = QInputDialog::getText(parent, QString::fromUtf8(texts::AppTitle),
-                                               QString::fromUtf8(texts::NamePrompt), QLineEdit::Normal,
-                                               QString(), &ok);
+                                               QString::fromUtf8(texts::NamePrompt), QLineEdit::Normal, QString(), &ok);
     return ok ? name : QString();
 }
 
-QString QtPlatform::programDirectory() const { return QCoreApplication::applicationDirPath(); }
+QString QtPlatform::programDirectory() const
+{
+    return QCoreApplication::applicationDirPath();
+}
 
-void QtPlatform::exitProgram() { QCoreApplication::exit(0); }
+void QtPlatform::exitProgram()
+{
+    QCoreApplication::exit(0);
+}
 
 }  // namespace dotrun

@@ -14,11 +14,8 @@ constexpr int CellBytes = CellPixels * 4;  // one sprite row of a 20-pixel sprit
 Renderer::Renderer() : Renderer(Sprites::load()) {}
 
 Renderer::Renderer(Sprites sprites)
-    : sprites_(std::move(sprites)),
-      image_(ImageWidth, ImageHeight, QImage::Format_RGB32),
-      levelText_(QStringLiteral("0")),
-      scoreText_(QStringLiteral("0")),
-      livesText_(QStringLiteral("0"))
+    : sprites_(std::move(sprites)), image_(ImageWidth, ImageHeight, QImage::Format_RGB32),
+      levelText_(QStringLiteral("0")), scoreText_(QStringLiteral("0")), livesText_(QStringLiteral("0"))
 {
     image_.fill(0xFF000000u);
     makeViews();
@@ -84,8 +81,7 @@ void Renderer::draw(GameState &state)
     scoreText_ = QString::number(state.score);
     livesText_ = QString::number(state.lives);
 
-    const auto &byCode = (state.powerMode == 1 ? power_ : normal_)[static_cast<std::size_t>(
-        state.animFrame)];
+    const auto &byCode = (state.powerMode == 1 ? power_ : normal_)[static_cast<std::size_t>(state.animFrame)];
     const View *const pust = byCode[CellEmpty];
     const View *chosen = nullptr;
 

@@ -18,7 +18,7 @@ public:
     static constexpr int ImageWidth = BoardCols * CellPixels;   // 440
     static constexpr int ImageHeight = BoardRows * CellPixels;  // 360
 
-    Renderer();  // loads the sprites from the resources; the image starts black
+    Renderer();                          // loads the sprites from the resources; the image starts black
     explicit Renderer(Sprites sprites);  // uses the given sprites
 
     Renderer(const Renderer &) = delete;

@@ -12,13 +12,11 @@ QImage loadOne(const QString &directory, const QString &name, int width, int hei
     const QString path = directory + QLatin1Char('/') + name + QLatin1String(".xpm");
     QImage image(path, "XPM");
     if (image.isNull())
-        throw std::runtime_error("sprite " + name.toStdString() + " cannot be loaded from "
-                                 + path.toStdString());
+        throw std::runtime_error("sprite " + name.toStdString() + " cannot be loaded from " + path.toStdString());
     if (image.width() != width || image.height() != height)
-        throw std::runtime_error("sprite " + name.toStdString() + " is "
-                                 + std::to_string(image.width()) + " x "
-                                 + std::to_string(image.height()) + " pixels, expected "
-                                 + std::to_string(width) + " x " + std::to_string(height));
+        throw std::runtime_error("sprite " + name.toStdString() + " is " + std::to_string(image.width()) + " x " +
+                                 std::to_string(image.height()) + " pixels, expected " + std::to_string(width) + " x " +
+                                 std::to_string(height));
     return image.convertToFormat(QImage::Format_RGB32);
 }
 

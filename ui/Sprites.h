@@ -9,12 +9,12 @@
 namespace dotrun {
 
 struct Sprites {
-    QImage pust, toch, Neuyz;          // codes 0, 1, 2
+    QImage pust, toch, Neuyz;              // codes 0, 1, 2
     std::array<QImage, 2> Pl, Pr, Pn, Pv;  // codes 3..6, frames 0 and 1
-    std::array<QImage, 2> E1, E2, E3;  // red, blue, frightened
-    QImage rip;                        // code 9
-    QImage Kl, Kr, Kv, Kn, Lv, Lh;     // codes 11..16
-    QImage Ulv;                        // code 17, 100 x 60
+    std::array<QImage, 2> E1, E2, E3;      // red, blue, frightened
+    QImage rip;                            // code 9
+    QImage Kl, Kr, Kv, Kn, Lv, Lh;         // codes 11..16
+    QImage Ulv;                            // code 17, 100 x 60
 
     // Loads every sprite as Format_RGB32. Throws std::runtime_error naming a
     // sprite that is missing or has the wrong size.

@@ -2,11 +2,26 @@
 
 namespace dotrun {
 
-void VirtualPlatform::enableTimer(TimerId id) { clock_.enable(id); }
-void VirtualPlatform::disableTimer(TimerId id) { clock_.disable(id); }
-bool VirtualPlatform::timerEnabled(TimerId id) const { return clock_.enabled(id); }
-void VirtualPlatform::setTimerInterval(TimerId id, int ms) { clock_.setInterval(id, ms); }
-int VirtualPlatform::timerInterval(TimerId id) const { return clock_.interval(id); }
+void VirtualPlatform::enableTimer(TimerId id)
+{
+    clock_.enable(id);
+}
+void VirtualPlatform::disableTimer(TimerId id)
+{
+    clock_.disable(id);
+}
+bool VirtualPlatform::timerEnabled(TimerId id) const
+{
+    return clock_.enabled(id);
+}
+void VirtualPlatform::setTimerInterval(TimerId id, int ms)
+{
+    clock_.setInterval(id, ms);
+}
+int VirtualPlatform::timerInterval(TimerId id) const
+{
+    return clock_.interval(id);
+}
 
 void VirtualPlatform::advance(long long ms)
 {
@@ -21,7 +36,10 @@ void VirtualPlatform::showMessage(QWidget *, const QString &text)
         onMessage(text);
 }
 
-QString VirtualPlatform::askName(QWidget *) { return name; }
+QString VirtualPlatform::askName(QWidget *)
+{
+    return name;
+}
 
 float VirtualPlatform::nextRandom()
 {

@@ -41,9 +41,9 @@ public:
     void exitProgram() override;
 
     QString directory;
-    QString name;                       // the answer to the name prompt
-    std::deque<float> randoms;          // values the generator returns next
-    QStringList messages;               // every message box, in order
+    QString name;               // the answer to the name prompt
+    std::deque<float> randoms;  // values the generator returns next
+    QStringList messages;       // every message box, in order
     std::function<void(const QString &)> onMessage;
     // Called when the generator is asked for a value and none is left; when
     // unset, nextRandom throws std::runtime_error.

@@ -29,8 +29,7 @@ Board benchBoard()
     Board board;
     const LevelResult read = readLevelFile(DOTRUN_MAP_PATH, board);
     const auto &cells = board.cells();
-    shippedMaze = read.ok()
-                  && std::find(cells.begin(), cells.end(), CellWallHorizontal) != cells.end();
+    shippedMaze = read.ok() && std::find(cells.begin(), cells.end(), CellWallHorizontal) != cells.end();
     return shippedMaze ? board : test::sampleBoard();
 }
 
@@ -69,9 +68,8 @@ BENCHMARK(BM_memcpy);
 void BM_painter(benchmark::State &st)
 {
     const Sprites s = Sprites::load();
-    const QImage *byCode[18] = {&s.pust, &s.toch, &s.Neuyz, &s.Pl[0], &s.Pr[0], &s.Pn[0],
-                                &s.Pv[0], &s.E1[0], &s.E2[0], &s.rip, nullptr, &s.Kl,
-                                &s.Kr,   &s.Kv,    &s.Kn,   &s.Lv,   &s.Lh,   &s.Ulv};
+    const QImage *byCode[18] = {&s.pust, &s.toch, &s.Neuyz, &s.Pl[0], &s.Pr[0], &s.Pn[0], &s.Pv[0], &s.E1[0], &s.E2[0],
+                                &s.rip,  nullptr, &s.Kl,    &s.Kr,    &s.Kv,    &s.Kn,    &s.Lv,    &s.Lh,    &s.Ulv};
     QImage image(440, 360, QImage::Format_RGB32);
     image.fill(0xFF000000u);
     const Board &board = theBoard();
@@ -136,8 +134,7 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
 
     std::printf("board: %s\n", shippedMaze ? "assets/map.dat" : "built-in sample (map.dat holds no maze)");
-    const double d = reporter.ns("BM_draw"), m = reporter.ns("BM_memcpy"),
-                 p = reporter.ns("BM_painter");
+    const double d = reporter.ns("BM_draw"), m = reporter.ns("BM_memcpy"), p = reporter.ns("BM_painter");
     if (d > 0 && m > 0)
         std::printf("draw / memcpy   = %.2f  (target at most 1.5)\n", d / m);
     if (d > 0 && p > 0)

@@ -27,8 +27,8 @@
 #include <QTimer>
 
 #include "BoardView.h"
-#include "LevelText.h"
 #include "Form1.h"
+#include "LevelText.h"
 #include "QtPlatform.h"
 
 using namespace dotrun;
@@ -217,8 +217,9 @@ int main(int argc, char *argv[])
         const double elapsed = static_cast<double>(wall.nsecsElapsed()) / 1e9;
         const double cpu = cpuSeconds() - cpu0;
 
-        Step step{interval, static_cast<long>(ticks.stamps.size()), form.drawCount() - draws0, ticks.paints, 0, 0, elapsed, cpu,
-                  form.game().droppedTicks() - dropped0};
+        Step step{
+            interval, static_cast<long>(ticks.stamps.size()), form.drawCount() - draws0, ticks.paints, 0, 0, elapsed,
+            cpu,      form.game().droppedTicks() - dropped0};
         for (std::size_t k = 1; k < ticks.stamps.size(); ++k)
             step.longest = std::max(step.longest, (ticks.stamps[k] - ticks.stamps[k - 1]) / 1e6);
         if (ticks.stamps.size() > 1)
@@ -248,7 +249,7 @@ int main(int argc, char *argv[])
     long dropped = 0;
     for (const Step &s : steps)
         dropped += s.dropped;
-    std::printf("\nLives %d, level %d, message boxes %d, dropped ticks %ld.\n", form.state().lives,
-                form.state().level, platform.messages, dropped);
+    std::printf("\nLives %d, level %d, message boxes %d, dropped ticks %ld.\n", form.state().lives, form.state().level,
+                platform.messages, dropped);
     return platform.messages == 0 ? 0 : 1;
 }

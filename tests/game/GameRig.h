@@ -53,7 +53,10 @@ inline Board boardFrom(std::initializer_list<const char *> rows, i16 fill = Cell
 }
 
 // The whole board as level-file text, 18 lines of 22 cells, CR LF.
-inline std::string mapText(const Board &b) { return levelText(b); }
+inline std::string mapText(const Board &b)
+{
+    return levelText(b);
+}
 
 struct Rig {
     GameState s;
@@ -108,7 +111,7 @@ struct Rig {
 inline Board standardMaze()
 {
     Board b = boardFrom({
-        //0123456789012345678901
+        // 0123456789012345678901
         "......................",  // 0
         "......................",  // 1
         "......................",  // 2

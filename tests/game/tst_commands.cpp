@@ -116,12 +116,13 @@ private slots:
         QVERIFY(!r.game.start());
 
         QVERIFY(stoppedFirst);
-        QCOMPARE(r.host.messages, std::vector<std::string>{"Файл уровня «" + r.mapPath() + "», строка 2: «x» — не число."});
+        QCOMPARE(r.host.messages,
+                 std::vector<std::string>{"Файл уровня «" + r.mapPath() + "», строка 2: «x» — не число."});
         QCOMPARE(r.host.caption, std::string(texts::CaptionStart));
         QVERIFY(r.game.levelBroken());
         QCOMPARE(r.host.draws, 0);
         QCOMPARE(r.host.randomCalls, 0);
-        QCOMPARE(r.s.board(1, 0), i16(3));   // loaded up to the fault
+        QCOMPARE(r.s.board(1, 0), i16(3));  // loaded up to the fault
         QCOMPARE(r.s.board(0, 1), i16(4));
         QCOMPARE(r.s.board(2, 1), i16(42));
         QCOMPARE(r.s.board(0, 2), i16(42));
@@ -242,8 +243,8 @@ private slots:
     void keys_data()
     {
         QTest::addColumn<int>("key");
-        QTest::addColumn<int>("wanted");   // wantedDir afterwards (starts at 0)
-        QTest::addColumn<QString>("call"); // which window call happened, if any
+        QTest::addColumn<int>("wanted");    // wantedDir afterwards (starts at 0)
+        QTest::addColumn<QString>("call");  // which window call happened, if any
 
         QTest::newRow("left") << 37 << 3 << "";
         QTest::newRow("up") << 38 << 6 << "";

@@ -67,7 +67,7 @@ private slots:
             QCOMPARE(r.s.board(5, gy), CellGhostBlue);
         } else {
             QCOMPARE(r.s.ghostSide[0], SideLeft);  // a vertical step keeps the heading
-            QCOMPARE(r.s.board(5, gy), CellDot);    // what it covered is back
+            QCOMPARE(r.s.board(5, gy), CellDot);   // what it covered is back
             QCOMPARE(r.s.board(5, endY), CellGhostBlue);
             QCOMPARE(r.s.ghostUnder[0], CellEmpty);
         }
@@ -185,8 +185,8 @@ private slots:
         QCOMPARE(int(r.s.ghostX[1]), 10);
         QCOMPARE(r.s.board(10, 6), CellGhostRed);  // the centre always gets the red code
         QCOMPARE(r.s.board(9, 6), CellEmpty);
-        QCOMPARE(r.s.ghostUnder[1], i16(55));      // not touched by the move to the centre
-        QCOMPARE(int(r.s.ghostX[2]), 11);          // waits: the centre holds 7
+        QCOMPARE(r.s.ghostUnder[1], i16(55));  // not touched by the move to the centre
+        QCOMPARE(int(r.s.ghostX[2]), 11);      // waits: the centre holds 7
         QCOMPARE(r.s.board(11, 6), CellGhostBlue);
 
         for (int i = 0; i < 3; ++i)
@@ -202,8 +202,8 @@ private slots:
 
     void houseWaitsForBlockedCells_data()
     {
-        QTest::addColumn<int>("ghostAt");   // 9, 10 or 11 on row 6
-        QTest::addColumn<int>("target");    // code of the centre, or of the exit for the centre ghost
+        QTest::addColumn<int>("ghostAt");  // 9, 10 or 11 on row 6
+        QTest::addColumn<int>("target");   // code of the centre, or of the exit for the centre ghost
         QTest::addColumn<bool>("moves");
 
         QTest::newRow("waiting, centre empty") << 9 << 0 << true;

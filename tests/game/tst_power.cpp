@@ -21,12 +21,12 @@ State stateOf(const Rig &r)
     return {r.s.powerMode, r.host.timerEnabled(TimerId::Timer2), r.host.timerEnabled(TimerId::Timer3)};
 }
 
-#define QCOMPARE_STATE(rig, p, two, three)                     \
-    do {                                                       \
-        const State st = stateOf(rig);                         \
-        QCOMPARE(st.power, (p));                               \
-        QCOMPARE(st.t2, (two));                                \
-        QCOMPARE(st.t3, (three));                              \
+#define QCOMPARE_STATE(rig, p, two, three)                                                                             \
+    do {                                                                                                               \
+        const State st = stateOf(rig);                                                                                 \
+        QCOMPARE(st.power, (p));                                                                                       \
+        QCOMPARE(st.t2, (two));                                                                                        \
+        QCOMPARE(st.t3, (three));                                                                                      \
     } while (false)
 
 // A running game on the standard maze; ghost 0 parked, the player walking
@@ -55,8 +55,8 @@ private slots:
     {
         QTest::addColumn<int>("rememberedX");  // -1: none remembered
         QTest::addColumn<int>("rememberedCode");
-        QTest::addColumn<QString>("draws");    // the random values, in order
-        QTest::addColumn<int>("placedX");      // -1: nothing placed
+        QTest::addColumn<QString>("draws");  // the random values, in order
+        QTest::addColumn<int>("placedX");    // -1: nothing placed
         QTest::addColumn<int>("placedY");
         QTest::addColumn<int>("endPelletX");
 
@@ -66,7 +66,8 @@ private slots:
         QTest::newRow("ends on a dot: nothing placed") << 5 << 2 << "0.1 0.0" << -1 << -1 << 5;
         QTest::newRow("ends on a negative code: nothing placed") << 5 << 2 << "0.2 0.0" << -1 << -1 << 5;
         QTest::newRow("remembered cell with the player emptied") << 5 << 4 << "0.15 0.0" << 3 << 0 << 3;
-        QTest::newRow("remembered cell with a ghost emptied, may be drawn again") << 5 << 7 << "0.25 0.0" << 5 << 0 << 5;
+        QTest::newRow("remembered cell with a ghost emptied, may be drawn again")
+            << 5 << 7 << "0.25 0.0" << 5 << 0 << 5;
     }
     void spawn()
     {

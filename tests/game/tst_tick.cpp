@@ -23,7 +23,7 @@ void startOnMaze(Rig &r, const Board &maze = standardMaze())
 {
     r.writeMap(maze);
     r.randoms({0.9f, 0.1f, 0.1f, 0.1f});  // player right, ghosts left
-    static const float later = 0.3f;       // for the resets the tests cause
+    static const float later = 0.3f;      // for the resets the tests cause
     r.host.defaultRandom = &later;
     QVERIFY(r.game.start());
     r.s.level = 1;
@@ -196,9 +196,7 @@ private slots:
         r.placeGhost(1, 3, 3, CellGhostRed);
         r.placeGhost(2, 4, 3, CellGhostRed);
         std::vector<std::string> seen;
-        r.host.onDraw = [&] {
-            seen.push_back(std::to_string(r.s.board(10, 8)) + "/" + r.host.drawnLabels[2]);
-        };
+        r.host.onDraw = [&] { seen.push_back(std::to_string(r.s.board(10, 8)) + "/" + r.host.drawnLabels[2]); };
         r.host.onMessage = [&](const std::string &m) { seen.push_back("msg:" + m); };
         r.randoms({0.9f, 0.9f, 0.9f, 0.9f});
 
@@ -231,7 +229,7 @@ private slots:
         r.s.lastGhost = 1;
         r.host.enableTimer(TimerId::Timer3);
         r.placePlayer(6, 3, DirRight);
-        r.placeGhost(0, 6, 2, CellGhostRed);   // chase: straight down onto the player
+        r.placeGhost(0, 6, 2, CellGhostRed);  // chase: straight down onto the player
         r.placeGhost(1, 15, 10, CellGhostBlue);
         r.host.onMessage = [&](const std::string &m) { r.host.events.push_back("msg:" + m); };
         r.host.events.clear();
@@ -250,8 +248,8 @@ private slots:
         QCOMPARE(r.host.appended.size(), std::size_t(1));
         QCOMPARE(r.host.appended[0].name, std::string("Тест"));
         QCOMPARE(int(r.host.appended[0].score), 321);
-        QCOMPARE(int(r.s.ghostX[1]), 15);  // the ghosts after the catcher do not move
-        QCOMPARE(int(r.s.playerX), 6);     // no player phase
+        QCOMPARE(int(r.s.ghostX[1]), 15);                     // the ghosts after the catcher do not move
+        QCOMPARE(int(r.s.playerX), 6);                        // no player phase
         QCOMPARE(r.host.caption, std::string("Старт (F2)"));  // untouched by the tick
     }
 

@@ -77,7 +77,8 @@ int steer(const GameState &s)
             continue;
         int safety = 3;
         for (int i = 0; i <= s.lastGhost; ++i)
-            safety = std::min(safety, std::abs(s.ghostX[std::size_t(i)] - nx) + std::abs(s.ghostY[std::size_t(i)] - ny));
+            safety =
+                std::min(safety, std::abs(s.ghostX[std::size_t(i)] - nx) + std::abs(s.ghostY[std::size_t(i)] - ny));
         const int dots = dotDistance(s, nx, ny);
         if (safety > bestSafety || (safety == bestSafety && dots < bestDots)) {
             bestKey = d.key;
@@ -137,7 +138,7 @@ int steerAhead(const GameState &s)
 Board barredMaze()
 {
     return boardFrom({
-        //0123456789012345678901
+        // 0123456789012345678901
         "......................",  // 0
         "......................",  // 1
         "...#################..",  // 2

@@ -46,16 +46,11 @@ bool prepare(const QString &path, Setup setup, const QByteArray &bytes)
     QFile::remove(path);
     QDir().rmdir(path);
     switch (setup) {
-    case Setup::Missing:
-        return true;
-    case Setup::Directory:
-        return QDir().mkdir(path);
-    case Setup::Bytes:
-        return writeAll(path, bytes);
-    case Setup::Unreadable:
-        return writeAll(path, bytes) && QFile::setPermissions(path, QFile::WriteOwner);
-    case Setup::ReadOnly:
-        return writeAll(path, bytes) && QFile::setPermissions(path, QFile::ReadOwner);
+    case Setup::Missing: return true;
+    case Setup::Directory: return QDir().mkdir(path);
+    case Setup::Bytes: return writeAll(path, bytes);
+    case Setup::Unreadable: return writeAll(path, bytes) && QFile::setPermissions(path, QFile::WriteOwner);
+    case Setup::ReadOnly: return writeAll(path, bytes) && QFile::setPermissions(path, QFile::ReadOwner);
     }
     return false;
 }
@@ -153,10 +148,10 @@ void TestBadFiles::levelFile_data()
     QTest::newRow("unreadable") << int(Setup::Unreadable) << shippedMap() << unreadable << 0;
     // Cells a file does not give keep their values: an empty file is no fault.
     QTest::newRow("empty") << int(Setup::Bytes) << QByteArray() << QString() << 0;
-    QTest::newRow("number over 1 MB long")
-        << int(Setup::Bytes) << row + QByteArray(1 << 20, '7') + "|\r\n" << QStringLiteral("вне диапазона") << 2;
-    QTest::newRow("line over 1 MB of cells")
-        << int(Setup::Bytes) << repeatLine("0|", 600000) + "\r\n" << QStringLiteral("больше 22 клеток") << 1;
+    QTest::newRow("number over 1 MB long") << int(Setup::Bytes) << row + QByteArray(1 << 20, '7') + "|\r\n"
+                                           << QStringLiteral("вне диапазона") << 2;
+    QTest::newRow("line over 1 MB of cells") << int(Setup::Bytes) << repeatLine("0|", 600000) + "\r\n"
+                                             << QStringLiteral("больше 22 клеток") << 1;
     QTest::newRow("line over 1 MB without a bar")
         << int(Setup::Bytes) << row + row + QByteArray(1 << 20, 'x') << QStringLiteral("лишние знаки") << 3;
     QTest::newRow("binary field") << int(Setup::Bytes) << QByteArray("0|\x01\xff\xfe\x80|\r\n", 9)
@@ -345,7 +340,10 @@ static void unwritableScoreFile_data()
     QTest::newRow("read-only file") << int(Setup::ReadOnly) << QStringLiteral("нет доступа");
 }
 
-void TestBadFiles::scoreFileAtGameOver_data() { unwritableScoreFile_data(); }
+void TestBadFiles::scoreFileAtGameOver_data()
+{
+    unwritableScoreFile_data();
+}
 
 void TestBadFiles::scoreFileAtGameOver()
 {
@@ -382,7 +380,10 @@ void TestBadFiles::scoreFileAtGameOver()
 }
 
 // setup: what score.dat turns into between load and Clear.
-void TestBadFiles::scoreFileAtClear_data() { unwritableScoreFile_data(); }
+void TestBadFiles::scoreFileAtClear_data()
+{
+    unwritableScoreFile_data();
+}
 
 void TestBadFiles::scoreFileAtClear()
 {

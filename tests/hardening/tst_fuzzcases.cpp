@@ -48,8 +48,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         // More play than a fuzz run gives each input.
-        const std::string problem =
-            dotrun::hardening::checkLevelBytes(readAll(path), dir.path().toStdString(), {4000});
+        const std::string problem = dotrun::hardening::checkLevelBytes(readAll(path), dir.path().toStdString(), {4000});
         QVERIFY2(problem.empty(), problem.c_str());
     }
 

@@ -92,11 +92,11 @@ int fleeKey(const GameState &s)
 
 // How one game is played.
 struct Scenario {
-    const char *map;       // file name in the corpus directory
-    i16 startLevel = 1;    // set right after New game
+    const char *map;     // file name in the corpus directory
+    i16 startLevel = 1;  // set right after New game
     i16 startScore = 0;
-    int levelBotOneIn = 0; // per event, 1 in N: the next dot completes the level
-    bool breakMap = false; // the level file breaks during the game
+    int levelBotOneIn = 0;  // per event, 1 in N: the next dot completes the level
+    bool breakMap = false;  // the level file breaks during the game
 };
 
 }  // namespace
@@ -167,10 +167,22 @@ void TestSoak::wholeGames()
         sc.map = g % 3 == 0 ? "maze.dat" : "shipped_map.dat";
         switch (g % 8) {
         case 1: sc.levelBotOneIn = 40; break;
-        case 2: sc.startLevel = 41; sc.levelBotOneIn = 30; break;           // past 44
-        case 3: sc.startLevel = 32764; sc.levelBotOneIn = 30; break;        // the 16-bit end
-        case 4: sc.startScore = 32700; sc.levelBotOneIn = 60; break;        // scores past 32767
-        case 5: sc.breakMap = true; sc.levelBotOneIn = 50; break;
+        case 2:
+            sc.startLevel = 41;
+            sc.levelBotOneIn = 30;
+            break;  // past 44
+        case 3:
+            sc.startLevel = 32764;
+            sc.levelBotOneIn = 30;
+            break;  // the 16-bit end
+        case 4:
+            sc.startScore = 32700;
+            sc.levelBotOneIn = 60;
+            break;  // scores past 32767
+        case 5:
+            sc.breakMap = true;
+            sc.levelBotOneIn = 50;
+            break;
         default: break;
         }
         writeFile(mapPath, readFile(corpus + QString::fromLatin1(sc.map)));
@@ -210,13 +222,15 @@ void TestSoak::wholeGames()
                     continue;
                 }
             } catch (const std::exception &x) {
-                QFAIL(qPrintable(QStringLiteral("game %1, event %2: %3").arg(g).arg(e).arg(QString::fromUtf8(x.what()))));
+                QFAIL(
+                    qPrintable(QStringLiteral("game %1, event %2: %3").arg(g).arg(e).arg(QString::fromUtf8(x.what()))));
             }
             ++events;
             stale.afterEvent(host);
             const std::string problem = hardening::checkState(game, host, {true, stale.pending});
-            QVERIFY2(problem.empty(), qPrintable(QStringLiteral("game %1, event %2: %3")
-                                                      .arg(g).arg(e).arg(QString::fromStdString(problem))));
+            QVERIFY2(
+                problem.empty(),
+                qPrintable(QStringLiteral("game %1, event %2: %3").arg(g).arg(e).arg(QString::fromStdString(problem))));
             // At most one life per event; level and score only grow within a game.
             QVERIFY(s.lives == prevLives || s.lives == prevLives - 1);
             QVERIFY(s.level >= prevLevel);

@@ -16,8 +16,8 @@ using namespace dotrun;
 
 namespace {
 
-constexpr int PlayCols = 21;  // columns 0..20
-constexpr int PlayRows = 17;  // rows 0..16
+constexpr int PlayCols = 21;   // columns 0..20
+constexpr int PlayRows = 17;   // rows 0..16
 constexpr i16 NotGiven = 999;  // every cell holds this before the read
 
 QString mapPath()
@@ -25,7 +25,10 @@ QString mapPath()
     return QDir(qEnvironmentVariable("DOTRUN_SOURCE_DIR")).filePath("assets/map.dat");
 }
 
-QString cellName(int x, int y) { return QString("(%1, %2)").arg(x).arg(y); }
+QString cellName(int x, int y)
+{
+    return QString("(%1, %2)").arg(x).arg(y);
+}
 
 }  // namespace
 
@@ -81,8 +84,7 @@ private slots:
             if (text[i] == '\n')
                 QVERIFY2(i > 0 && text[i - 1] == '\r', qPrintable(QString("bare LF at byte %1").arg(i)));
             if (text[i] == '\r')
-                QVERIFY2(i + 1 < text.size() && text[i + 1] == '\n',
-                         qPrintable(QString("bare CR at byte %1").arg(i)));
+                QVERIFY2(i + 1 < text.size() && text[i + 1] == '\n', qPrintable(QString("bare CR at byte %1").arg(i)));
         }
         QList<QByteArray> lines = text.split('\n');
         lines.removeLast();  // after the final line end
@@ -94,7 +96,8 @@ private slots:
             QList<QByteArray> fields = line.split('|');
             fields.removeLast();
             if (y < PlayRows)
-                QVERIFY2(fields.size() >= PlayCols, qPrintable(QString("line %1 gives %2 cells").arg(y).arg(fields.size())));
+                QVERIFY2(fields.size() >= PlayCols,
+                         qPrintable(QString("line %1 gives %2 cells").arg(y).arg(fields.size())));
             for (int x = 0; x < fields.size(); ++x) {
                 bool isNumber = false;
                 fields[x].toShort(&isNumber);
@@ -150,7 +153,8 @@ private slots:
                 const bool houseCell = y == HouseRow && x >= LeftWaitX && x <= RightWaitX;
                 const i16 want = topLeft ? CellGhostHouse : CellCovered;
                 if (topLeft || (under && !houseCell))
-                    QVERIFY2(board(x, y) == want, qPrintable(QString("%1 holds %2").arg(cellName(x, y)).arg(board(x, y))));
+                    QVERIFY2(board(x, y) == want,
+                             qPrintable(QString("%1 holds %2").arg(cellName(x, y)).arg(board(x, y))));
                 else
                     QVERIFY2(board(x, y) != CellGhostHouse && board(x, y) != CellCovered,
                              qPrintable(QString("%1 holds %2 outside the house").arg(cellName(x, y)).arg(board(x, y))));
@@ -172,8 +176,8 @@ private slots:
                 }
         QCOMPARE(count, DotsPerLevel);
         QVERIFY(board(PlayerStartX, PlayerStartY) != CellDot);
-        for (const auto &cell : {std::pair{HouseExitX, HouseExitY}, std::pair{TunnelLeftX, TunnelRow},
-                                 std::pair{TunnelRightX, TunnelRow}})
+        for (const auto &cell :
+             {std::pair{HouseExitX, HouseExitY}, std::pair{TunnelLeftX, TunnelRow}, std::pair{TunnelRightX, TunnelRow}})
             QVERIFY2(reach.count(cell), qPrintable("out of reach: " + cellName(cell.first, cell.second)));
     }
 
@@ -193,7 +197,9 @@ private slots:
             for (int line = 0; line < lines; ++line) {
                 auto at = [&](int i) { return k.horizontal ? board(i, line) : board(line, i); };
                 auto name = [&](int i) { return k.horizontal ? cellName(i, line) : cellName(line, i); };
-                auto isWall = [&](int i) { return i < length && (at(i) == k.first || at(i) == k.piece || at(i) == k.last); };
+                auto isWall = [&](int i) {
+                    return i < length && (at(i) == k.first || at(i) == k.piece || at(i) == k.last);
+                };
                 for (int i = 0; i < length;) {
                     if (!isWall(i)) {
                         ++i;

@@ -32,24 +32,42 @@ QImage sprite(const QString &name, int frame = 0)
 {
     const Sprites &s = loaded();
     const std::size_t f = static_cast<std::size_t>(frame);
-    if (name == "pust") return s.pust;
-    if (name == "toch") return s.toch;
-    if (name == "Neuyz") return s.Neuyz;
-    if (name == "Pl") return s.Pl[f];
-    if (name == "Pr") return s.Pr[f];
-    if (name == "Pn") return s.Pn[f];
-    if (name == "Pv") return s.Pv[f];
-    if (name == "E1") return s.E1[f];
-    if (name == "E2") return s.E2[f];
-    if (name == "E3") return s.E3[f];
-    if (name == "rip") return s.rip;
-    if (name == "Kl") return s.Kl;
-    if (name == "Kr") return s.Kr;
-    if (name == "Kv") return s.Kv;
-    if (name == "Kn") return s.Kn;
-    if (name == "Lv") return s.Lv;
-    if (name == "Lh") return s.Lh;
-    if (name == "Ulv") return s.Ulv;
+    if (name == "pust")
+        return s.pust;
+    if (name == "toch")
+        return s.toch;
+    if (name == "Neuyz")
+        return s.Neuyz;
+    if (name == "Pl")
+        return s.Pl[f];
+    if (name == "Pr")
+        return s.Pr[f];
+    if (name == "Pn")
+        return s.Pn[f];
+    if (name == "Pv")
+        return s.Pv[f];
+    if (name == "E1")
+        return s.E1[f];
+    if (name == "E2")
+        return s.E2[f];
+    if (name == "E3")
+        return s.E3[f];
+    if (name == "rip")
+        return s.rip;
+    if (name == "Kl")
+        return s.Kl;
+    if (name == "Kr")
+        return s.Kr;
+    if (name == "Kv")
+        return s.Kv;
+    if (name == "Kn")
+        return s.Kn;
+    if (name == "Lv")
+        return s.Lv;
+    if (name == "Lh")
+        return s.Lh;
+    if (name == "Ulv")
+        return s.Ulv;
     qFatal("no sprite %s", qPrintable(name));
 }
 
@@ -76,8 +94,7 @@ QString outPath(const char *envName, const char *fileName)
     if (!env.isEmpty())
         return QString::fromLocal8Bit(env);
     QByteArray dir = qgetenv("DOTRUN_RENDER_OUT");
-    return QDir(dir.isEmpty() ? QDir::currentPath() : QString::fromLocal8Bit(dir))
-        .filePath(QLatin1String(fileName));
+    return QDir(dir.isEmpty() ? QDir::currentPath() : QString::fromLocal8Bit(dir)).filePath(QLatin1String(fileName));
 }
 
 }  // namespace
@@ -144,8 +161,7 @@ private slots:
         for (auto &[code, name] : fixed)
             QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(code, name)))
                 << QString(code).toInt() << 0 << 1 << QString(name);
-        const char *moving[][2] = {{"3", "Pl"}, {"4", "Pr"}, {"5", "Pn"}, {"6", "Pv"},
-                                   {"7", "E1"}, {"8", "E2"}};
+        const char *moving[][2] = {{"3", "Pl"}, {"4", "Pr"}, {"5", "Pn"}, {"6", "Pv"}, {"7", "E1"}, {"8", "E2"}};
         for (int frame : {0, 1})
             for (auto &[code, name] : moving)
                 QTest::newRow(qPrintable(QStringLiteral("%1 %2 frame %3").arg(code, name).arg(frame)))
@@ -221,8 +237,7 @@ private slots:
         QTest::addColumn<QImage>("expected");
         QTest::newRow("10 after a horizontal wall")
             << std::vector<Cell>{{5, 3, 16}, {6, 3, 10}} << QPoint(6, 3) << sprite("Lh");
-        QTest::newRow("18 after a dot") << std::vector<Cell>{{5, 3, 1}, {6, 3, 18}} << QPoint(6, 3)
-                                        << sprite("toch");
+        QTest::newRow("18 after a dot") << std::vector<Cell>{{5, 3, 1}, {6, 3, 18}} << QPoint(6, 3) << sprite("toch");
         QTest::newRow("19 after an end cap")
             << std::vector<Cell>{{5, 3, 11}, {6, 3, 19}} << QPoint(6, 3) << sprite("Kl");
         QTest::newRow("21 after a ghost takes its frame")
@@ -234,13 +249,11 @@ private slots:
         QTest::newRow("-32768 after a pellet")
             << std::vector<Cell>{{5, 3, 2}, {6, 3, -32768}} << QPoint(6, 3) << sprite("Neuyz");
         QTest::newRow("skips covered and other sprite-less cells")
-            << std::vector<Cell>{{4, 3, 15}, {5, 3, 20}, {6, 3, 10}, {7, 3, 19}} << QPoint(7, 3)
-            << sprite("Lv");
+            << std::vector<Cell>{{4, 3, 15}, {5, 3, 20}, {6, 3, 10}, {7, 3, 19}} << QPoint(7, 3) << sprite("Lv");
         QTest::newRow("carries over from the end of the previous row")
             << std::vector<Cell>{{21, 3, 13}, {0, 4, 10}} << QPoint(0, 4) << sprite("Kv");
         QTest::newRow("after the house it paints the house picture")
-            << std::vector<Cell>{{5, 3, 17}, {6, 3, 10}} << QPoint(6, 3)
-            << area(sprite("Ulv"), 0, 0);
+            << std::vector<Cell>{{5, 3, 17}, {6, 3, 10}} << QPoint(6, 3) << area(sprite("Ulv"), 0, 0);
     }
 
     void fallback()
@@ -310,10 +323,18 @@ private slots:
         QTest::addColumn<QString>("levelText");
         QTest::addColumn<QString>("scoreText");
         QTest::addColumn<QString>("livesText");
-        QTest::newRow("start of a game") << 1 << 0 << 3 << "1" << "0" << "3";
-        QTest::newRow("plain decimal") << 12 << 1234 << 1 << "12" << "1234" << "1";
-        QTest::newRow("negative") << -5 << -1 << -32768 << "-5" << "-1" << "-32768";
-        QTest::newRow("largest") << 32767 << 32767 << 0 << "32767" << "32767" << "0";
+        QTest::newRow("start of a game") << 1 << 0 << 3 << "1"
+                                         << "0"
+                                         << "3";
+        QTest::newRow("plain decimal") << 12 << 1234 << 1 << "12"
+                                       << "1234"
+                                       << "1";
+        QTest::newRow("negative") << -5 << -1 << -32768 << "-5"
+                                  << "-1"
+                                  << "-32768";
+        QTest::newRow("largest") << 32767 << 32767 << 0 << "32767"
+                                 << "32767"
+                                 << "0";
     }
 
     void labels()
@@ -369,8 +390,7 @@ private slots:
         const QString map = QDir(qEnvironmentVariable("DOTRUN_SOURCE_DIR")).filePath("assets/map.dat");
         const LevelResult read = readLevelFile(map.toStdString(), board);
         const auto &cells = board.cells();
-        const bool maze = read.ok() && std::find(cells.begin(), cells.end(), CellWallHorizontal)
-                                           != cells.end();
+        const bool maze = read.ok() && std::find(cells.begin(), cells.end(), CellWallHorizontal) != cells.end();
         if (!maze)
             board = test::sampleBoard();
         state.board = board;
@@ -380,8 +400,8 @@ private slots:
         QImage want = blackImage(440, 360);
         {
             QPainter p(&want);
-            const char *names[18] = {"pust", "toch", "Neuyz", "Pl", "Pr", "Pn", "Pv", "E1", "E2",
-                                     "rip",  nullptr, "Kl",   "Kr", "Kv", "Kn", "Lv", "Lh", "Ulv"};
+            const char *names[18] = {"pust", "toch",  "Neuyz", "Pl", "Pr", "Pn", "Pv", "E1", "E2",
+                                     "rip",  nullptr, "Kl",    "Kr", "Kv", "Kn", "Lv", "Lh", "Ulv"};
             QImage last = sprite("pust");
             for (int row = 0; row < 18; ++row)
                 for (int col = 0; col < 22; ++col) {
@@ -399,19 +419,16 @@ private slots:
 
         // all sprites, eight times enlarged, on a grey grid
         const Sprites &s = loaded();
-        const std::vector<QImage> sheet = {s.pust, s.toch,  s.Neuyz, s.Pl[0], s.Pl[1], s.Pr[0],
-                                           s.Pr[1], s.Pn[0], s.Pn[1], s.Pv[0], s.Pv[1], s.E1[0],
-                                           s.E1[1], s.E2[0], s.E2[1], s.E3[0], s.E3[1], s.rip,
-                                           s.Kl,    s.Kr,    s.Kv,    s.Kn,    s.Lv,    s.Lh};
+        const std::vector<QImage> sheet = {s.pust,  s.toch,  s.Neuyz, s.Pl[0], s.Pl[1], s.Pr[0], s.Pr[1], s.Pn[0],
+                                           s.Pn[1], s.Pv[0], s.Pv[1], s.E1[0], s.E1[1], s.E2[0], s.E2[1], s.E3[0],
+                                           s.E3[1], s.rip,   s.Kl,    s.Kr,    s.Kv,    s.Kn,    s.Lv,    s.Lh};
         const int z = 8, cellW = 20 * z + 8, perRow = 6;
         QImage out(perRow * cellW, 5 * cellW + 60 * z + 8, QImage::Format_RGB32);
         out.fill(QColor(64, 64, 64));
         {
             QPainter p(&out);
             for (std::size_t i = 0; i < sheet.size(); ++i)
-                p.drawImage(QRect(int(i % perRow) * cellW + 4, int(i / perRow) * cellW + 4, 20 * z,
-                                  20 * z),
-                            sheet[i]);
+                p.drawImage(QRect(int(i % perRow) * cellW + 4, int(i / perRow) * cellW + 4, 20 * z, 20 * z), sheet[i]);
             p.drawImage(QRect(4, 4 * cellW + 4, 100 * z, 60 * z), s.Ulv);
         }
         const QString sheetPng = outPath("DOTRUN_SPRITES_PNG", "sprites.png");

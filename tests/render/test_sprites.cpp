@@ -32,7 +32,8 @@ struct Expect {
 
     Expect() = default;
     Expect(int width, int height, bool all)
-        : w(width), h(height), complete(all), px(static_cast<std::size_t>(width * height), -1) {}
+        : w(width), h(height), complete(all), px(static_cast<std::size_t>(width * height), -1)
+    {}
 
     Expect &at(int x, int y, QRgb c)
     {
@@ -144,8 +145,8 @@ Expect playerClosed(int eyeX, int eyeY, int lx0, int lx1, int ly0, int ly1)
 }
 
 // The open mouth: the ring minus its gap, the eye, and the stated notch pixels.
-Expect playerOpen(int eyeX, int eyeY, const std::vector<QPoint> &gap,
-                  const std::vector<QPoint> &notch, QPoint tip, QPoint behindTip)
+Expect playerOpen(int eyeX, int eyeY, const std::vector<QPoint> &gap, const std::vector<QPoint> &notch, QPoint tip,
+                  QPoint behindTip)
 {
     Expect e = ring(false);
     for (QPoint p : gap)
@@ -190,13 +191,11 @@ struct Named {
 std::vector<Named> allSprites()
 {
     const Sprites &s = sprites();
-    return {{"pust", s.pust}, {"toch", s.toch},   {"Neuyz", s.Neuyz}, {"Pl_0", s.Pl[0]},
-            {"Pl_1", s.Pl[1]}, {"Pr_0", s.Pr[0]}, {"Pr_1", s.Pr[1]},  {"Pn_0", s.Pn[0]},
-            {"Pn_1", s.Pn[1]}, {"Pv_0", s.Pv[0]}, {"Pv_1", s.Pv[1]},  {"E1_0", s.E1[0]},
-            {"E1_1", s.E1[1]}, {"E2_0", s.E2[0]}, {"E2_1", s.E2[1]},  {"E3_0", s.E3[0]},
-            {"E3_1", s.E3[1]}, {"rip", s.rip},    {"Kl", s.Kl},       {"Kr", s.Kr},
-            {"Kv", s.Kv},      {"Kn", s.Kn},      {"Lv", s.Lv},       {"Lh", s.Lh},
-            {"Ulv", s.Ulv}};
+    return {{"pust", s.pust},  {"toch", s.toch},  {"Neuyz", s.Neuyz}, {"Pl_0", s.Pl[0]}, {"Pl_1", s.Pl[1]},
+            {"Pr_0", s.Pr[0]}, {"Pr_1", s.Pr[1]}, {"Pn_0", s.Pn[0]},  {"Pn_1", s.Pn[1]}, {"Pv_0", s.Pv[0]},
+            {"Pv_1", s.Pv[1]}, {"E1_0", s.E1[0]}, {"E1_1", s.E1[1]},  {"E2_0", s.E2[0]}, {"E2_1", s.E2[1]},
+            {"E3_0", s.E3[0]}, {"E3_1", s.E3[1]}, {"rip", s.rip},     {"Kl", s.Kl},      {"Kr", s.Kr},
+            {"Kv", s.Kv},      {"Kn", s.Kn},      {"Lv", s.Lv},       {"Lh", s.Lh},      {"Ulv", s.Ulv}};
 }
 
 const QImage &byName(const QString &name)
@@ -210,10 +209,22 @@ const QImage &byName(const QString &name)
 
 using Transform = std::function<QPoint(QPoint, int w, int h)>;  // source pixel -> target pixel
 
-QPoint mirrorLR(QPoint p, int w, int) { return {w - 1 - p.x(), p.y()}; }
-QPoint mirrorTB(QPoint p, int, int h) { return {p.x(), h - 1 - p.y()}; }
-QPoint turnCW(QPoint p, int, int h) { return {h - 1 - p.y(), p.x()}; }
-QPoint turnCCW(QPoint p, int w, int) { return {p.y(), w - 1 - p.x()}; }
+QPoint mirrorLR(QPoint p, int w, int)
+{
+    return {w - 1 - p.x(), p.y()};
+}
+QPoint mirrorTB(QPoint p, int, int h)
+{
+    return {p.x(), h - 1 - p.y()};
+}
+QPoint turnCW(QPoint p, int, int h)
+{
+    return {h - 1 - p.y(), p.x()};
+}
+QPoint turnCCW(QPoint p, int w, int)
+{
+    return {p.y(), w - 1 - p.x()};
+}
 
 }  // namespace
 
@@ -230,8 +241,7 @@ private slots:
         const auto all = allSprites();
         QCOMPARE(all.size(), std::size_t(25));
         for (const Named &n : all) {
-            const QSize want = QLatin1String(n.name) == QLatin1String("Ulv") ? QSize(100, 60)
-                                                                            : QSize(20, 20);
+            const QSize want = QLatin1String(n.name) == QLatin1String("Ulv") ? QSize(100, 60) : QSize(20, 20);
             QVERIFY2(n.image.size() == want, n.name);
             QVERIFY2(n.image.format() == QImage::Format_RGB32, n.name);
             for (int y = 0; y < n.image.height(); ++y)
@@ -273,20 +283,17 @@ private slots:
         QTest::newRow("Pl closed") << "Pl_1" << playerClosed(8, 4, 0, 5, 10, 10);
         QTest::newRow("Pn closed") << "Pn_1" << playerClosed(14, 10, 9, 9, 14, 19);
         QTest::newRow("Pv closed") << "Pv_1" << playerClosed(4, 8, 10, 10, 0, 5);
-        QTest::newRow("Pr open")
-            << "Pr_0"
-            << playerOpen(10, 4, {{18, 7}, {19, 8}, {19, 9}, {19, 10}, {19, 11}},
-                          {{16, 7}, {17, 7}, {16, 11}, {17, 11}}, {13, 9}, {12, 9});
-        QTest::newRow("Pl open")
-            << "Pl_0"
-            << playerOpen(8, 4, {{1, 7}, {0, 8}, {0, 9}, {0, 10}, {0, 11}},
-                          {{2, 7}, {3, 7}, {2, 11}, {3, 11}}, {6, 9}, {7, 9});
-        QTest::newRow("Pn open")
-            << "Pn_0"
-            << playerOpen(14, 10, {{8, 19}, {9, 19}, {10, 19}, {11, 19}, {12, 18}}, {}, {10, 13}, {10, 12});
-        QTest::newRow("Pv open")
-            << "Pv_0"
-            << playerOpen(4, 8, {{8, 0}, {9, 0}, {10, 0}, {11, 0}, {7, 1}}, {}, {9, 6}, {9, 7});
+        QTest::newRow("Pr open") << "Pr_0"
+                                 << playerOpen(10, 4, {{18, 7}, {19, 8}, {19, 9}, {19, 10}, {19, 11}},
+                                               {{16, 7}, {17, 7}, {16, 11}, {17, 11}}, {13, 9}, {12, 9});
+        QTest::newRow("Pl open") << "Pl_0"
+                                 << playerOpen(8, 4, {{1, 7}, {0, 8}, {0, 9}, {0, 10}, {0, 11}},
+                                               {{2, 7}, {3, 7}, {2, 11}, {3, 11}}, {6, 9}, {7, 9});
+        QTest::newRow("Pn open") << "Pn_0"
+                                 << playerOpen(14, 10, {{8, 19}, {9, 19}, {10, 19}, {11, 19}, {12, 18}}, {}, {10, 13},
+                                               {10, 12});
+        QTest::newRow("Pv open") << "Pv_0"
+                                 << playerOpen(4, 8, {{8, 0}, {9, 0}, {10, 0}, {11, 0}, {7, 1}}, {}, {9, 6}, {9, 7});
         QTest::newRow("rip stone") << "rip" << grave();
     }
 
@@ -352,9 +359,12 @@ private slots:
             QTest::newRow(qPrintable("Pv turns Pr counter-clockwise" + QString(f)))
                 << pr << QLatin1String("Pv") + QLatin1String(f) << Transform(turnCCW);
         }
-        QTest::newRow("Kr mirrors Kl") << "Kl" << "Kr" << Transform(mirrorLR);
-        QTest::newRow("Kv turns Kl clockwise") << "Kl" << "Kv" << Transform(turnCW);
-        QTest::newRow("Kn flips Kv") << "Kv" << "Kn" << Transform(mirrorTB);
+        QTest::newRow("Kr mirrors Kl") << "Kl"
+                                       << "Kr" << Transform(mirrorLR);
+        QTest::newRow("Kv turns Kl clockwise") << "Kl"
+                                               << "Kv" << Transform(turnCW);
+        QTest::newRow("Kn flips Kv") << "Kv"
+                                     << "Kn" << Transform(mirrorTB);
     }
 
     void relations()
@@ -384,17 +394,16 @@ private slots:
         QTest::addColumn<QByteArray>("content");  // empty: the file is removed
         QTest::newRow("missing frame") << "E2_1" << QByteArray();
         QTest::newRow("not an image") << "Lh" << QByteArray("no picture here");
-        QTest::newRow("house too small")
-            << "Ulv" << QByteArray("/* XPM */\nstatic const char *x[] = {\n\"2 1 1 1\",\n\". c "
-                                   "#000000\",\n\"..\"};\n");
-        QTest::newRow("cell 20 x 19")
-            << "Kv" << [] {
-                   QByteArray xpm("/* XPM */\nstatic const char *x[] = {\n\"20 19 1 1\",\n\". c "
-                                  "#000000\"");
-                   for (int i = 0; i < 19; ++i)
-                       xpm += ",\n\"....................\"";
-                   return xpm + "};\n";
-               }();
+        QTest::newRow("house too small") << "Ulv"
+                                         << QByteArray("/* XPM */\nstatic const char *x[] = {\n\"2 1 1 1\",\n\". c "
+                                                       "#000000\",\n\"..\"};\n");
+        QTest::newRow("cell 20 x 19") << "Kv" << [] {
+            QByteArray xpm("/* XPM */\nstatic const char *x[] = {\n\"20 19 1 1\",\n\". c "
+                           "#000000\"");
+            for (int i = 0; i < 19; ++i)
+                xpm += ",\n\"....................\"";
+            return xpm + "};\n";
+        }();
     }
 
     void loadNamesTheBadSprite()

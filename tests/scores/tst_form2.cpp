@@ -88,7 +88,10 @@ void TestForm2::layout()
     QCOMPARE(frame->palette().color(QPalette::Window), QColor(64, 0, 64));
     QVERIFY(frame->frameShape() != QFrame::NoFrame);
 
-    struct Column { const char *name; QRect geometry; };
+    struct Column {
+        const char *name;
+        QRect geometry;
+    };
     for (const Column &c : {Column{"Text1", QRect(3, 8, 117, 247)}, Column{"Text2", QRect(120, 8, 117, 247)}}) {
         auto *edit = child<QPlainTextEdit>(form, c.name);
         QVERIFY2(edit, c.name);
@@ -106,7 +109,11 @@ void TestForm2::layout()
         QCOMPARE(edit->document()->defaultTextOption().alignment(), Qt::AlignHCenter);
     }
 
-    struct Button { const char *name; QString caption; QRect geometry; };
+    struct Button {
+        const char *name;
+        QString caption;
+        QRect geometry;
+    };
     for (const Button &b : {Button{"Command2", QStringLiteral("Очистить"), QRect(16, 280, 89, 25)},
                             Button{"Command1", QStringLiteral("Выход"), QRect(152, 280, 89, 25)}}) {
         auto *button = child<QPushButton>(form, b.name);
@@ -131,7 +138,8 @@ void TestForm2::layout()
                 maxX = qMax(maxX, x);
             }
     QVERIFY(maxX > minX);
-    QVERIFY2(qAbs((minX + maxX) / 2 - image.width() / 2) <= 4, qPrintable(QStringLiteral("%1..%2").arg(minX).arg(maxX)));
+    QVERIFY2(qAbs((minX + maxX) / 2 - image.width() / 2) <= 4,
+             qPrintable(QStringLiteral("%1..%2").arg(minX).arg(maxX)));
 }
 
 void TestForm2::load_data()
@@ -141,16 +149,19 @@ void TestForm2::load_data()
     QTest::addColumn<QString>("names");
     QTest::addColumn<QString>("scores");
 
-    QTest::newRow("missing file") << false << QByteArray() << "" << "";
-    QTest::newRow("empty file") << true << QByteArray() << "" << "";
-    QTest::newRow("equal scores") << true << QByteArray("A\r\n 2 \r\nB\r\n 2 \r\nC\r\n 1 \r\n")
-                                  << "C\r\nB\r\nA\r\n" << " 1 \r\n 2 \r\n 2 \r\n";
-    QTest::newRow("numeric order") << true << QByteArray("ten\r\n 10 \r\nnine\r\n 9 \r\n")
-                                   << "nine\r\nten\r\n" << " 9 \r\n 10 \r\n";
-    QTest::newRow("blanks shown") << true << QByteArray("a\r\n 40 \r\nb\r\n 5 \r\nc\r\n 17 \r\n")
-                                  << "b\r\nc\r\na\r\n" << " 5 \r\n 17 \r\n 40 \r\n";
+    QTest::newRow("missing file") << false << QByteArray() << ""
+                                  << "";
+    QTest::newRow("empty file") << true << QByteArray() << ""
+                                << "";
+    QTest::newRow("equal scores") << true << QByteArray("A\r\n 2 \r\nB\r\n 2 \r\nC\r\n 1 \r\n") << "C\r\nB\r\nA\r\n"
+                                  << " 1 \r\n 2 \r\n 2 \r\n";
+    QTest::newRow("numeric order") << true << QByteArray("ten\r\n 10 \r\nnine\r\n 9 \r\n") << "nine\r\nten\r\n"
+                                   << " 9 \r\n 10 \r\n";
+    QTest::newRow("blanks shown") << true << QByteArray("a\r\n 40 \r\nb\r\n 5 \r\nc\r\n 17 \r\n") << "b\r\nc\r\na\r\n"
+                                  << " 5 \r\n 17 \r\n 40 \r\n";
     QTest::newRow("cyrillic name, last score line missing")
-        << true << QByteArray("\xc8\xe2\xe0\xed\r\n 3 \r\nlast\r\n") << "last\r\nИван\r\n" << "\r\n 3 \r\n";
+        << true << QByteArray("\xc8\xe2\xe0\xed\r\n 3 \r\nlast\r\n") << "last\r\nИван\r\n"
+        << "\r\n 3 \r\n";
 }
 
 void TestForm2::load()

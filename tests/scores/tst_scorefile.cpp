@@ -97,7 +97,9 @@ void TestScoreFile::recordBytes_data()
     QTest::newRow("cyrillic") << "Имя" << 1 << QByteArray("c8ecff0d0a2031200d0a");
     QTest::newRow("euro is 0x88") << "€" << 1 << QByteArray("880d0a2031200d0a");
     QTest::newRow("unrepresentable") << "a中b" << 1 << QByteArray("613f620d0a2031200d0a");
-    QTest::newRow("cr lf in name") << "a\r\nb\rc\nd" << 1 << QByteArray("6120206220632064" "0d0a2031200d0a");
+    QTest::newRow("cr lf in name") << "a\r\nb\rc\nd" << 1
+                                   << QByteArray("6120206220632064"
+                                                 "0d0a2031200d0a");
     QTest::newRow("blanks kept") << " x " << 7 << QByteArray("2078200d0a2037200d0a");
 }
 
@@ -137,12 +139,18 @@ void TestScoreFile::roundTrip_data()
     QTest::addColumn<QString>("nameRead");
     QTest::addColumn<QString>("scoreRead");
 
-    QTest::newRow("blanks") << "  padded name  " << 42 << "  padded name  " << " 42 ";
-    QTest::newRow("cyrillic") << "Ёлка Щука №5" << 0 << "Ёлка Щука №5" << " 0 ";
-    QTest::newRow("euro") << "€uro" << 12345 << "€uro" << " 12345 ";
-    QTest::newRow("unrepresentable") << "中文 ok" << 3 << "?? ok" << " 3 ";
-    QTest::newRow("line breaks") << "a\nb\r\nc" << 9 << "a b  c" << " 9 ";
-    QTest::newRow("negative") << "n" << -300 << "n" << "-300 ";
+    QTest::newRow("blanks") << "  padded name  " << 42 << "  padded name  "
+                            << " 42 ";
+    QTest::newRow("cyrillic") << "Ёлка Щука №5" << 0 << "Ёлка Щука №5"
+                              << " 0 ";
+    QTest::newRow("euro") << "€uro" << 12345 << "€uro"
+                          << " 12345 ";
+    QTest::newRow("unrepresentable") << "中文 ok" << 3 << "?? ok"
+                                     << " 3 ";
+    QTest::newRow("line breaks") << "a\nb\r\nc" << 9 << "a b  c"
+                                 << " 9 ";
+    QTest::newRow("negative") << "n" << -300 << "n"
+                              << "-300 ";
 }
 
 void TestScoreFile::roundTrip()
@@ -392,13 +400,18 @@ void TestScoreFile::sortOrder_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("sorted");
 
-    QTest::newRow("equal scores do not keep file order") << "A| 2 ;B| 2 ;C| 1 " << "C| 1 ;B| 2 ;A| 2 ";
-    QTest::newRow("numeric, not textual") << "a| 10 ;b| 9 " << "b| 9 ;a| 10 ";
-    QTest::newRow("texts kept with blanks") << "x| 40 ;y| 5 ;z| 17 " << "y| 5 ;z| 17 ;x| 40 ";
-    QTest::newRow("non-numbers rank lowest") << "n| 3 ;e|;w|abc;m|-32768 " << "e|;w|abc;m|-32768 ;n| 3 ";
-    QTest::newRow("out of range clamps, ties stay unswapped")
-        << "big| 99999 ;max| 32767 ;low|-40000;min|-32768 " << "low|-40000;min|-32768 ;big| 99999 ;max| 32767 ";
-    QTest::newRow("single record") << "only|junk" << "only|junk";
+    QTest::newRow("equal scores do not keep file order") << "A| 2 ;B| 2 ;C| 1 "
+                                                         << "C| 1 ;B| 2 ;A| 2 ";
+    QTest::newRow("numeric, not textual") << "a| 10 ;b| 9 "
+                                          << "b| 9 ;a| 10 ";
+    QTest::newRow("texts kept with blanks") << "x| 40 ;y| 5 ;z| 17 "
+                                            << "y| 5 ;z| 17 ;x| 40 ";
+    QTest::newRow("non-numbers rank lowest") << "n| 3 ;e|;w|abc;m|-32768 "
+                                             << "e|;w|abc;m|-32768 ;n| 3 ";
+    QTest::newRow("out of range clamps, ties stay unswapped") << "big| 99999 ;max| 32767 ;low|-40000;min|-32768 "
+                                                              << "low|-40000;min|-32768 ;big| 99999 ;max| 32767 ";
+    QTest::newRow("single record") << "only|junk"
+                                   << "only|junk";
 }
 
 void TestScoreFile::sortOrder()

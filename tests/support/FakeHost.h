@@ -84,8 +84,7 @@ public:
         ++draws;
         if (state) {
             state->animFrame = (state->animFrame == 0 || state->animFrame == AnimUnset) ? 1 : 0;
-            drawnLabels = {std::to_string(state->level), std::to_string(state->score),
-                           std::to_string(state->lives)};
+            drawnLabels = {std::to_string(state->level), std::to_string(state->score), std::to_string(state->lives)};
         }
         if (onDraw)
             onDraw();
@@ -131,7 +130,6 @@ public:
     std::string directory;
     std::string caption = "Старт (F2)";
     int focusCalls = 0, ratingCalls = 0, exitCalls = 0;
-
 };
 
 }  // namespace dotrun::test

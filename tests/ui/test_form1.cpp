@@ -134,7 +134,8 @@ void TestForm1::startUpEndsOnBrokenLevel()
     Fixture fx(QStringLiteral("Ann"), QByteArray("1|2|\r\n||\r\n"));
     QVERIFY(!fx.form->startUp());
     QCOMPARE(fx.platform.messages.size(), 1);
-    QVERIFY2(fx.platform.messages.first().contains(QStringLiteral("строка 2")), qPrintable(fx.platform.messages.first()));
+    QVERIFY2(fx.platform.messages.first().contains(QStringLiteral("строка 2")),
+             qPrintable(fx.platform.messages.first()));
 }
 
 void TestForm1::layoutMatchesDesign()
@@ -152,7 +153,7 @@ void TestForm1::layoutMatchesDesign()
         QLabel *label;
         QRect rect;
         const char *text;
-    } labels[] = {{w.Label2, {0, 8, 105, 17}, "Жизни"},   {w.Llife, {0, 29, 105, 17}, "3"},
+    } labels[] = {{w.Label2, {0, 8, 105, 17}, "Жизни"},    {w.Llife, {0, 29, 105, 17}, "3"},
                   {w.Label3, {0, 48, 105, 17}, "Уровень"}, {w.Llevel, {0, 67, 105, 17}, "1"},
                   {w.Label1, {0, 88, 105, 17}, "Очки"},    {w.Lscore, {0, 107, 105, 17}, "0"}};
     for (const auto &l : labels) {

@@ -79,8 +79,8 @@ int reference(const char *mapPath, const char *outPath)
 
 // Counts the pixels of a at (ax, ay) and b at (bx, by) over w x h that
 // differ; a region reaching outside either image counts as all different.
-long countDifferences(const QImage &a, int ax, int ay, const QImage &b, int bx, int by, int w, int h,
-                      QPoint *first, QRgb *firstA, QRgb *firstB)
+long countDifferences(const QImage &a, int ax, int ay, const QImage &b, int bx, int by, int w, int h, QPoint *first,
+                      QRgb *firstA, QRgb *firstB)
 {
     if (ax < 0 || ay < 0 || ax + w > a.width() || ay + h > a.height() || bx < 0 || by < 0 || bx + w > b.width() ||
         by + h > b.height())

@@ -12,8 +12,8 @@
 #include <QtTest>
 
 #include "BoardView.h"
-#include "LevelText.h"
 #include "Form1.h"
+#include "LevelText.h"
 #include "VirtualPlatform.h"
 
 using namespace dotrun;
@@ -104,8 +104,9 @@ void TestBoardHiDpi::boardIsScaledByNearestNeighbour()
     const int begin = static_cast<int>(std::lround(Border * dpr));
     const int width = static_cast<int>(std::lround((Border + InnerWidth) * dpr)) - begin;
     const int height = static_cast<int>(std::lround((Border + InnerHeight) * dpr)) - begin;
-    QVERIFY2(shot.width() >= begin + width && shot.height() >= begin + height,
-             qPrintable(QStringLiteral("the grab has %1 x %2 device pixels, too few").arg(shot.width()).arg(shot.height())));
+    QVERIFY2(
+        shot.width() >= begin + width && shot.height() >= begin + height,
+        qPrintable(QStringLiteral("the grab has %1 x %2 device pixels, too few").arg(shot.width()).arg(shot.height())));
 
     long foreign = 0, misplaced = 0;
     QString firstFault;

@@ -194,9 +194,8 @@ private:
             addRandoms(args);
             return true;
         }
-        static const QStringList known = {QStringLiteral("key"),  QStringLiteral("click"),
-                                          QStringLiteral("wait"), QStringLiteral("dump"),
-                                          QStringLiteral("rating"), QStringLiteral("image")};
+        static const QStringList known = {QStringLiteral("key"),  QStringLiteral("click"),  QStringLiteral("wait"),
+                                          QStringLiteral("dump"), QStringLiteral("rating"), QStringLiteral("image")};
         if (!known.contains(command))
             error(QStringLiteral("unknown command"));
         if (!form_)
@@ -315,10 +314,10 @@ private:
             }
         }
         static const QHash<QString, int> names = {
-            {QStringLiteral("Left"), Qt::Key_Left}, {QStringLiteral("Up"), Qt::Key_Up},
+            {QStringLiteral("Left"), Qt::Key_Left},   {QStringLiteral("Up"), Qt::Key_Up},
             {QStringLiteral("Right"), Qt::Key_Right}, {QStringLiteral("Down"), Qt::Key_Down},
-            {QStringLiteral("F2"), Qt::Key_F2},     {QStringLiteral("F3"), Qt::Key_F3},
-            {QStringLiteral("F4"), Qt::Key_F4},     {QStringLiteral("F5"), Qt::Key_F5},
+            {QStringLiteral("F2"), Qt::Key_F2},       {QStringLiteral("F3"), Qt::Key_F3},
+            {QStringLiteral("F4"), Qt::Key_F4},       {QStringLiteral("F5"), Qt::Key_F5},
         };
         int qtKey = names.value(rest, 0);
         if (qtKey == 0) {
