@@ -6,6 +6,8 @@
 #include <limits>
 #include <system_error>
 
+#include "Texts.h"
+
 namespace dotrun {
 
 namespace {
@@ -187,23 +189,22 @@ LevelResult readLevelFile(const std::string &path, Board &board)
 
 std::string levelFaultMessage(const LevelResult &result, const std::string &path)
 {
-    const std::string file = "Файл уровня «" + path + "»";
+    const std::string file = texts::levelFile(path);
     if (result.fault == LevelFault::Missing)
-        return file + " не найден или не читается.";
+        return file + texts::LevelMissing;
 
-    const std::string at = file + ", строка " + std::to_string(result.line) + ": ";
+    const std::string at = file + texts::levelLine(result.line);
     switch (result.fault) {
     case LevelFault::None: return {};
     case LevelFault::Missing: break;
-    case LevelFault::EmptyField: return at + "пустое поле (два знака «|» подряд или «|» в начале строки).";
-    case LevelFault::NotANumber: return at + "«" + shownField(result.field) + "» — не число.";
-    case LevelFault::OutOfRange:
-        return at + "число «" + shownField(result.field) + "» вне диапазона от -32768 до 32767.";
-    case LevelFault::NoSeparator: return at + "после последнего «|» стоят лишние знаки.";
-    case LevelFault::TooManyCells: return at + "в строке больше 22 клеток.";
-    case LevelFault::TooManyRows: return at + "лишняя строка: на поле только 18 строк.";
+    case LevelFault::EmptyField: return at + texts::LevelEmptyField;
+    case LevelFault::NotANumber: return at + texts::levelNotANumber(shownField(result.field));
+    case LevelFault::OutOfRange: return at + texts::levelOutOfRange(shownField(result.field));
+    case LevelFault::NoSeparator: return at + texts::LevelNoSeparator;
+    case LevelFault::TooManyCells: return at + texts::LevelTooManyCells;
+    case LevelFault::TooManyRows: return at + texts::LevelTooManyRows;
     }
-    return at + "ошибка.";
+    return at + texts::LevelOtherFault;
 }
 
 }  // namespace dotrun

@@ -81,7 +81,7 @@ bool Game::loseLife()
         host_.appendScore(s_.playerName, s_.score);
         return false;
     }
-    host_.showMessage(std::string(texts::LivesLeftPrefix) + std::to_string(s_.lives) + texts::LivesLeftSuffix);
+    host_.showMessage(texts::livesLeft(s_.lives));
     return start();
 }
 
@@ -95,7 +95,7 @@ void Game::completeLevel()
         host_.setTimerInterval(TimerId::Timer1, tickIntervalForLevel(level));
         s_.lastGhost = 0;
     }
-    host_.showMessage(std::string(texts::LevelPrefix) + std::to_string(level));
+    host_.showMessage(texts::levelReached(level));
     start();
 }
 

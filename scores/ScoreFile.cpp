@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "Codepage.h"
+#include "Texts.h"
 
 namespace dotrun {
 
@@ -19,38 +20,38 @@ std::string reasonText(int err)
 {
     switch (err) {
     case EACCES:
-    case EPERM: return "нет доступа";
-    case EROFS: return "файловая система доступна только для чтения";
-    case EISDIR: return "это каталог, а не файл";
-    case ENOSPC: return "на диске нет места";
+    case EPERM: return texts::ErrNoAccess;
+    case EROFS: return texts::ErrReadOnly;
+    case EISDIR: return texts::ErrIsDirectory;
+    case ENOSPC: return texts::ErrNoSpace;
 #ifdef EDQUOT
-    case EDQUOT: return "превышена дисковая квота";
+    case EDQUOT: return texts::ErrQuota;
 #endif
-    case ENOENT: return "каталог не найден";
-    case ENOTDIR: return "часть пути не является каталогом";
-    case EIO: return "ошибка ввода-вывода";
-    case ENAMETOOLONG: return "слишком длинный путь";
+    case ENOENT: return texts::ErrNoDirectory;
+    case ENOTDIR: return texts::ErrNotADirectory;
+    case EIO: return texts::ErrIo;
+    case ENAMETOOLONG: return texts::ErrNameTooLong;
     case EMFILE:
-    case ENFILE: return "открыто слишком много файлов";
-    case EFBIG: return "файл слишком велик";
-    case ELOOP: return "слишком много символических ссылок";
-    default: return "системная ошибка " + std::to_string(err) + " (" + std::strerror(err) + ")";
+    case ENFILE: return texts::ErrTooManyFiles;
+    case EFBIG: return texts::ErrTooBig;
+    case ELOOP: return texts::ErrLinkLoop;
+    default: return texts::errOther(err, std::strerror(err));
     }
 }
 
 ScoreFileResult appendFailure(const std::string &path, const std::string &reason)
 {
-    return {false, "Не удалось сохранить результат в файл «" + path + "»: " + reason + ". Результат не сохранён."};
+    return {false, texts::scoreNotSaved(path, reason)};
 }
 
 ScoreFileResult clearFailure(const std::string &path, const std::string &reason)
 {
-    return {false, "Не удалось очистить файл «" + path + "»: " + reason + "."};
+    return {false, texts::scoreNotCleared(path, reason)};
 }
 
 ScoreFileResult readFailure(const std::string &path, const std::string &reason)
 {
-    return {false, "Не удалось прочитать файл «" + path + "»: " + reason + "."};
+    return {false, texts::scoreNotRead(path, reason)};
 }
 
 // Reads one line starting at pos: up to a CR, which is consumed together with
@@ -116,11 +117,11 @@ ScoreFileResult appendScore(const std::string &dir, const std::string &name, std
     const int writeErr = errno;
 
     if (written != static_cast<ssize_t>(record.size())) {
-        std::string reason = written < 0 ? reasonText(writeErr) : "записана только часть записи";
+        std::string reason = written < 0 ? reasonText(writeErr) : texts::PartlyWritten;
         if (regular) {
             struct stat after {};
             if (::fstat(fd, &after) == 0 && after.st_size != before.st_size && ::ftruncate(fd, before.st_size) != 0)
-                reason += "; файл не удалось вернуть к прежнему размеру";
+                reason += texts::NotRestored;
         }
         ::close(fd);
         return appendFailure(path, reason);
@@ -152,7 +153,7 @@ std::vector<ScoreRecord> readScores(const std::string &dir, ScoreFileResult *res
             if (S_ISDIR(st.st_mode))
                 *result = readFailure(path, reasonText(EISDIR));
             else if (st.st_mode != 0)
-                *result = readFailure(path, "это не обычный файл");
+                *result = readFailure(path, texts::NotARegularFile);
             else
                 *result = readFailure(path, reasonText(err));
         }

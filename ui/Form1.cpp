@@ -133,17 +133,17 @@ void Form1::buildLayout()
     framePal.setColor(QPalette::Window, Background);
     Frame1->setPalette(framePal);
 
-    Label2 = captionLabel(Frame1, "Label2", "Жизни", 8);
+    Label2 = captionLabel(Frame1, "Label2", texts::LabelLives, 8);
     Llife = valueLabel(Frame1, "Llife", 29);
-    Label3 = captionLabel(Frame1, "Label3", "Уровень", 48);
+    Label3 = captionLabel(Frame1, "Label3", texts::LabelLevel, 48);
     Llevel = valueLabel(Frame1, "Llevel", 67);
-    Label1 = captionLabel(Frame1, "Label1", "Очки", 88);
+    Label1 = captionLabel(Frame1, "Label1", texts::LabelScore, 88);
     Lscore = valueLabel(Frame1, "Lscore", 107);
 
     Command1 = commandButton(this, "Command1", texts::CaptionStart, 144);
-    Command4 = commandButton(this, "Command4", "Заново (F3)", 176);
-    Command2 = commandButton(this, "Command2", "Рейтинг (F4)", 208);
-    Command3 = commandButton(this, "Command3", "Выход (F5)", 320);
+    Command4 = commandButton(this, "Command4", texts::CaptionNewGame, 176);
+    Command2 = commandButton(this, "Command2", texts::CaptionRating, 208);
+    Command3 = commandButton(this, "Command3", texts::CaptionExit, 320);
 
     // Only the board reacts to the arrow keys; on a button they would move
     // the focus, and a later arrow would then steer.
@@ -195,8 +195,7 @@ void Form1::onTimeout(TimerId id)
         // game stops here instead of touching memory it does not own.
         stopAllTimers();
         setStartCaption(texts::CaptionStart);
-        platform_.showMessage(
-            this, QStringLiteral("Внутренняя ошибка игры: %1. Игра остановлена.").arg(QString::fromUtf8(fault.what())));
+        platform_.showMessage(this, q(texts::internalError(fault.what())));
     }
 }
 

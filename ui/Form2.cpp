@@ -13,6 +13,7 @@
 
 #include "ScoreFile.h"
 #include "ScoreOrder.h"
+#include "Texts.h"
 
 namespace dotrun {
 
@@ -116,7 +117,7 @@ Form2::Form2(const QString &programDirectory, QWidget *parent)
 {
     setObjectName(QStringLiteral("Form2"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Рейтинг"));
+    setWindowTitle(QString::fromUtf8(texts::RatingTitle));
     setFixedSize(253, 315);
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -131,8 +132,8 @@ Form2::Form2(const QString &programDirectory, QWidget *parent)
 
     Text1 = makeColumn(Frame1, "Text1", 3);
     Text2 = makeColumn(Frame1, "Text2", 120);
-    Command2 = makeButton(this, "Command2", QStringLiteral("Очистить"), 16);
-    Command1 = makeButton(this, "Command1", QStringLiteral("Выход"), 152);
+    Command2 = makeButton(this, "Command2", QString::fromUtf8(texts::CaptionClear), 16);
+    Command1 = makeButton(this, "Command1", QString::fromUtf8(texts::CaptionClose), 152);
 
     setTabOrder(Command1, Text1);
     setTabOrder(Text1, Text2);
@@ -149,12 +150,12 @@ Form2::~Form2() = default;
 
 QString Form2::header1()
 {
-    return QStringLiteral("Имя:") + kCrLf + QString(29, QLatin1Char('-')) + kCrLf;
+    return QString::fromUtf8(texts::ColumnNames) + kCrLf + QString(29, QLatin1Char('-')) + kCrLf;
 }
 
 QString Form2::header2()
 {
-    return QStringLiteral("Очки:") + kCrLf + QString(29, QLatin1Char('-')) + kCrLf;
+    return QString::fromUtf8(texts::ColumnScores) + kCrLf + QString(29, QLatin1Char('-')) + kCrLf;
 }
 
 void Form2::setMessageHandler(MessageHandler handler)
@@ -168,7 +169,7 @@ void Form2::showMessage(const QString &text)
         messageHandler_(text);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Dotrun"), text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(texts::AppTitle), text, QMessageBox::Ok, this);
     box.button(QMessageBox::Ok)->setIcon(QIcon());
     box.exec();
 }
