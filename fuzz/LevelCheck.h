@@ -235,7 +235,7 @@ inline std::string checkLevelBytes(std::string_view bytes, const std::string &di
     const std::uint32_t seed = fnv1a(bytes);
     GameState s;
     SeededHost host(seed);
-    Game game(s, host);
+    Game game(s, host, host);
     host.attach(game);
     host.directory = dir;
     s.playerName = "fuzz";

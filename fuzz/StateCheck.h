@@ -26,8 +26,8 @@ struct StateRules {
 // Follows whether a Timer3 enabled before the last New game is still pending.
 struct StaleTimer3 {
     bool pending = false;
-    void beforeNewGame(const Host &host) { pending = pending || host.timerEnabled(TimerId::Timer3); }
-    void afterEvent(const Host &host) { pending = pending && host.timerEnabled(TimerId::Timer3); }
+    void beforeNewGame(const test::FakeHost &host) { pending = pending || host.timerEnabled(TimerId::Timer3); }
+    void afterEvent(const test::FakeHost &host) { pending = pending && host.timerEnabled(TimerId::Timer3); }
 };
 
 inline std::string checkState(const Game &game, const test::FakeHost &host, StateRules rules = {})
@@ -45,7 +45,7 @@ inline std::string checkState(const Game &game, const test::FakeHost &host, Stat
     if (game.levelBroken()) {
         if (t1 || t2 || t3)
             return "a timer runs while the level file is broken";
-        if (host.caption != texts::CaptionStart)
+        if (host.caption() != texts::CaptionStart)
             return "the Start/Stop caption is not Start while the level file is broken";
         return {};
     }
@@ -97,7 +97,7 @@ inline std::string checkState(const Game &game, const test::FakeHost &host, Stat
             return "running with Timer2 and Timer3 both enabled";
         if (s.powerMode == 1 && !t3)
             return "power mode on while running without Timer3";
-        if (host.caption != texts::CaptionStop)
+        if (host.caption() != texts::CaptionStop)
             return "Timer1 runs while the caption says Start";
     } else {
         // Paused, over, or waiting for Start after New game.

@@ -1,7 +1,6 @@
 #include <cmath>
 
 #include "Game.h"
-#include "Texts.h"
 
 namespace dotrun {
 
@@ -15,46 +14,36 @@ int Game::scaledDraw(float r, int scale)
     return v < scale ? v : scale - 1;
 }
 
-std::string Game::levelPath() const
-{
-    std::string dir = host_.programDirectory();
-    if (!dir.empty() && dir.back() != '/')
-        dir += '/';
-    return dir + "map.dat";
-}
-
 bool Game::start()
 {
-    const std::string path = levelPath();
+    const std::string path = out_.levelPath();
     const LevelResult read = readLevelFile(path, s_.board);
     if (!read.ok()) {
         // The reset stops at the fault with the board partly loaded. The
         // game is stopped before the message is shown, so that no timer
         // event delivered while the message is open runs on that board.
-        host_.disableTimer(TimerId::Timer1);
-        host_.disableTimer(TimerId::Timer2);
-        host_.disableTimer(TimerId::Timer3);
-        host_.setStartCaption(texts::CaptionStart);
-        levelBroken_ = true;
-        host_.showMessage(levelFaultMessage(read, path));
+        s_.timers.disableAll();
+        setRun(RunState::Paused);
+        s_.levelBroken = true;
+        out_.showMessage(levelFaultMessage(read, path));
         return false;
     }
-    levelBroken_ = false;
+    s_.levelBroken = false;
 
     s_.playerX = PlayerStartX;
     s_.playerY = PlayerStartY;
     // Drawn from the generator's state before the reseeding below.
-    s_.playerDir = static_cast<i16>(DirLeft + scaledDraw(host_.nextRandom(), 2));
+    s_.playerDir = static_cast<i16>(DirLeft + scaledDraw(out_.nextRandom(), 2));
     s_.pelletX = -1;
     s_.pelletY = -1;
     s_.dotsEaten = 0;
     s_.powerMode = 0;
     s_.ghostX = {HouseCentreX, LeftWaitX, RightWaitX};
     s_.ghostY = {HouseRow, HouseRow, HouseRow};
-    host_.reseedRandom();
+    out_.reseedRandom();
     for (int i = 0; i < GhostCount; ++i)
-        s_.ghostSide[static_cast<std::size_t>(i)] = static_cast<i16>(SideLeft + scaledDraw(host_.nextRandom(), 2));
-    host_.draw();
+        s_.ghostSide[static_cast<std::size_t>(i)] = static_cast<i16>(SideLeft + scaledDraw(out_.nextRandom(), 2));
+    draw();
     return true;
 }
 

@@ -3,40 +3,68 @@
 
 namespace dotrun {
 
+const char *startCaption(RunState run)
+{
+    return run == RunState::Paused ? texts::CaptionStart : texts::CaptionStop;
+}
+
+void Game::setRun(RunState run)
+{
+    if (s_.run == run)
+        return;
+    s_.run = run;
+    view_.runStateChanged();
+}
+
 void Game::newGame()
 {
     // The reset draws with the old level, score and lives in the labels;
     // the labels are set below once the fields are.
     if (!start())
         return;
-    host_.disableTimer(TimerId::Timer1);
-    host_.disableTimer(TimerId::Timer2);
-    host_.setStartCaption(texts::CaptionStart);
+    s_.timers.disable(TimerId::Timer1);
+    s_.timers.disable(TimerId::Timer2);
+    setRun(RunState::Paused);
     s_.score = 0;
     s_.lastGhost = 0;
     s_.level = 1;
     s_.lives = 3;
-    host_.setTimerInterval(TimerId::Timer1, 100);
-    host_.setLabels("1", "0", "3");
+    s_.timers.setInterval(TimerId::Timer1, TickInterval);
+    s_.labels = {1, 0, 3};
+    view_.labelsChanged();
 }
 
 void Game::startStop()
 {
-    // After game over, or while the level file is broken, only the focus moves.
-    if (s_.lives > 0 && !levelBroken_) {
-        if (host_.startCaption() == texts::CaptionStart) {
-            host_.setStartCaption(texts::CaptionStop);
-            host_.enableTimer(TimerId::Timer1);
-            host_.enableTimer(TimerId::Timer2);
+    // After game over, or while the level file is broken, nothing happens
+    // (the window still moves the focus to the board).
+    if (s_.lives > 0 && !s_.levelBroken) {
+        if (s_.run == RunState::Paused) {
+            setRun(RunState::Running);
+            s_.timers.enable(TimerId::Timer1);
+            s_.timers.enable(TimerId::Timer2);
             resumePowerMode();
         } else {
-            host_.setStartCaption(texts::CaptionStart);
-            host_.disableTimer(TimerId::Timer1);
-            host_.disableTimer(TimerId::Timer2);
-            host_.disableTimer(TimerId::Timer3);
+            setRun(RunState::Paused);
+            s_.timers.disable(TimerId::Timer1);
+            s_.timers.disable(TimerId::Timer2);
+            s_.timers.disable(TimerId::Timer3);
         }
     }
-    host_.focusBoard();
+}
+
+void Game::halt()
+{
+    s_.timers.disableAll();
+    setRun(RunState::Paused);
+}
+
+void Game::draw()
+{
+    s_.animFrame = (s_.animFrame == 0 || s_.animFrame == AnimUnset) ? 1 : 0;
+    s_.labels = {s_.level, s_.score, s_.lives};
+    ++s_.draws;
+    view_.drawn();
 }
 
 void Game::keyDown(int virtualKey)
@@ -48,8 +76,6 @@ void Game::keyDown(int virtualKey)
     case VkDown: s_.wantedDir = DirDown; break;
     case VkF2: startStop(); break;
     case VkF3: newGame(); break;
-    case VkF4: host_.showRating(); break;
-    case VkF5: host_.exitProgram(); break;
     default: break;
     }
 }

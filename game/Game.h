@@ -1,9 +1,12 @@
-// The rules of the game, working on the one GameState through the Host seam.
+// The rules of the game. They own the whole game state (GameState, its
+// timers included) and reach the outside only through Services; a View, if
+// any, is told when there is something new to show.
 #pragma once
 
 #include "GameState.h"
-#include "Host.h"
 #include "LevelFile.h"
+#include "Services.h"
+#include "View.h"
 
 #include <string>
 
@@ -17,7 +20,8 @@ constexpr int VkF2 = 113, VkF3 = 114, VkF4 = 115, VkF5 = 116;
 
 class Game {
 public:
-    Game(GameState &state, Host &host) : s_(state), host_(host) {}
+    Game(GameState &state, Services &services, View &view) : s_(state), out_(services), view_(view) {}
+    Game(GameState &state, Services &services) : Game(state, services, noView_) {}
 
     GameState &state() { return s_; }
     const GameState &state() const { return s_; }
@@ -27,7 +31,12 @@ public:
     // then stopped where the fault occurred.
     bool start();
     // True from a failed reset until the next successful one.
-    bool levelBroken() const { return levelBroken_; }
+    bool levelBroken() const { return s_.levelBroken; }
+
+    // The renderer's step of the rules: switches the animation frame, sets
+    // the labels to level, score and lives, counts the draw and has the view
+    // show it.
+    void draw();
 
     // Ghost movement.
     void moveGhost(int i);
@@ -42,11 +51,16 @@ public:
     void endPowerMode();
     void resumePowerMode();
 
-    // Commands of the game window.
+    // Commands of the game window. The window itself handles what the rules
+    // do not decide: the focus, the rating window (F4) and the exit (F5).
     void newGame();
     void startStop();
-    // A key-down on the board surface, by virtual-key code (modifiers ignored).
+    // A key-down on the board surface, by virtual-key code (modifiers
+    // ignored): the arrows, F2 and F3.
     void keyDown(int virtualKey);
+    // Stops the game after a fault the rules could not handle: all timers
+    // off, the game paused.
+    void halt();
 
     // A timer event from the platform. Timer1 events that arrive while a tick
     // is in progress (also while one of its message boxes is open) are dropped.
@@ -60,16 +74,20 @@ private:
     bool loseLife();
     void completeLevel();
     bool wayOpen(i16 direction) const;
-    std::string levelPath() const;
+    void setRun(RunState run);
     // The whole part of scale × r for a draw r in [0, 1), kept within 0..scale-1.
     static int scaledDraw(float r, int scale);
 
     GameState &s_;
-    Host &host_;
-    bool levelBroken_ = false;
+    Services &out_;
+    View &view_;
+    inline static View noView_;
     bool inTick_ = false;
     long droppedTicks_ = 0;
 };
+
+// Command1's caption for a run state.
+const char *startCaption(RunState run);
 
 // Rounds to the nearest whole number, halves to even.
 double roundHalfEven(double value);

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "Timers.h"
+
 namespace dotrun {
 
 using i16 = std::int16_t;
@@ -106,6 +108,18 @@ private:
     std::array<i16, BoardCols * BoardRows> cells_{};
 };
 
+// Whether the game runs. Paused: Command1 offers "Start"; Running and Over
+// (after the last life, until New game) it offers "Stop".
+enum class RunState { Paused, Running, Over };
+
+// The numbers the three value labels show, as the last draw or New game set them.
+struct Labels {
+    i16 level = 0;
+    i16 score = 0;
+    i16 lives = 0;
+    bool operator==(const Labels &) const = default;
+};
+
 struct GameState {
     Board board;
     i16 playerX = 0;
@@ -126,6 +140,14 @@ struct GameState {
     std::array<i16, GhostCount> ghostSide{};
     i16 lastGhost = 0;
     i16 animFrame = AnimUnset;
+
+    // Beside the record: the run state, the labels, the draws so far, the
+    // timers, and whether the last board reset failed on the level file.
+    RunState run = RunState::Paused;
+    Labels labels;
+    long draws = 0;
+    Timers timers;
+    bool levelBroken = false;
 };
 
 }  // namespace dotrun

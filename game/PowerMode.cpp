@@ -34,8 +34,8 @@ void Game::spawnPellet()
 
     int column = 0, row = 0;
     do {
-        column = scaledDraw(host_.nextRandom(), SpawnCols);
-        row = scaledDraw(host_.nextRandom(), SpawnRows);
+        column = scaledDraw(out_.nextRandom(), SpawnCols);
+        row = scaledDraw(out_.nextRandom(), SpawnRows);
     } while (b(column, row) > CellDot);
 
     // A search that ends on a dot (or a negative code) places nothing, and
@@ -54,23 +54,23 @@ void Game::startPowerMode()
     // A pellet eaten while power mode is on (one a ghost put back) gives a
     // full power time again: disabling first makes the enable start anew.
     if (alreadyOn)
-        host_.disableTimer(TimerId::Timer3);
-    host_.enableTimer(TimerId::Timer3);
-    host_.disableTimer(TimerId::Timer2);
+        s_.timers.disable(TimerId::Timer3);
+    s_.timers.enable(TimerId::Timer3);
+    s_.timers.disable(TimerId::Timer2);
 }
 
 void Game::endPowerMode()
 {
     s_.powerMode = 0;
-    host_.disableTimer(TimerId::Timer3);
-    host_.enableTimer(TimerId::Timer2);
+    s_.timers.disable(TimerId::Timer3);
+    s_.timers.enable(TimerId::Timer2);
 }
 
 void Game::resumePowerMode()
 {
     if (s_.powerMode == 1) {
-        host_.enableTimer(TimerId::Timer3);
-        host_.disableTimer(TimerId::Timer2);
+        s_.timers.enable(TimerId::Timer3);
+        s_.timers.disable(TimerId::Timer2);
     }
 }
 

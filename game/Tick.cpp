@@ -72,30 +72,33 @@ bool Game::wayOpen(i16 direction) const
 bool Game::loseLife()
 {
     s_.board(s_.playerX, s_.playerY) = CellGrave;
-    host_.draw();
+    draw();
     s_.lives = decrementSaturated(s_.lives);
     if (s_.lives < 1) {
-        host_.disableTimer(TimerId::Timer1);
-        host_.disableTimer(TimerId::Timer2);
-        host_.showMessage(texts::GameOver);
-        host_.appendScore(s_.playerName, s_.score);
+        s_.timers.disable(TimerId::Timer1);
+        s_.timers.disable(TimerId::Timer2);
+        // Command1 still reads "Stop" until New game.
+        if (s_.run == RunState::Running)
+            s_.run = RunState::Over;
+        out_.showMessage(texts::GameOver);
+        out_.appendScore(s_.playerName, s_.score);
         return false;
     }
-    host_.showMessage(texts::livesLeft(s_.lives));
+    out_.showMessage(texts::livesLeft(s_.lives));
     return start();
 }
 
 void Game::completeLevel()
 {
-    host_.draw();
+    draw();
     s_.level = incrementSaturated(s_.level);
     const int level = s_.level;
     s_.lastGhost = static_cast<i16>(((level % 4) + 4) % 4 - 1);
     if (level % 4 == 0) {
-        host_.setTimerInterval(TimerId::Timer1, tickIntervalForLevel(level));
+        s_.timers.setInterval(TimerId::Timer1, tickIntervalForLevel(level));
         s_.lastGhost = 0;
     }
-    host_.showMessage(texts::levelReached(level));
+    out_.showMessage(texts::levelReached(level));
     start();
 }
 
@@ -115,7 +118,7 @@ void Game::tick()
     }
 
     // Player phase. The picture shows the ghosts moved and the player not yet.
-    host_.draw();
+    draw();
     s_.board(s_.playerX, s_.playerY) = CellEmpty;
 
     if (s_.playerX == TunnelLeftX && s_.playerY == TunnelRow && s_.playerDir == DirLeft) {

@@ -93,7 +93,7 @@ QPushButton *commandButton(QWidget *parent, const char *name, const char *text, 
 
 }  // namespace
 
-Form1::Form1(Platform &platform, QWidget *parent) : QWidget(parent), platform_(platform), game_(state_, *this)
+Form1::Form1(Platform &platform, QWidget *parent) : QWidget(parent), platform_(platform), game_(state_, platform, *this)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(texts::AppTitle));
@@ -108,12 +108,13 @@ Form1::Form1(Platform &platform, QWidget *parent) : QWidget(parent), platform_(p
     setPalette(pal);
 
     buildLayout();
-    platform_.setTimeoutHandler([this](TimerId id) { onTimeout(id); });
+    platform_.setWindow(this);
+    platform_.attach(state_.timers, [this](TimerId id) { guarded([this, id] { game_.onTimer(id); }); });
 }
 
 Form1::~Form1()
 {
-    platform_.setTimeoutHandler({});
+    platform_.detach();
     if (form2_)
         delete form2_.data();
 }
@@ -122,7 +123,7 @@ void Form1::buildLayout()
 {
     Picture1 = new BoardView(renderer_.image(), this);
     Picture1->move(8, 8);
-    Picture1->onKeyDown = [this](int vk) { game_.keyDown(vk); };
+    Picture1->onKeyDown = [this](int vk) { boardKey(vk); };
 
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -140,7 +141,7 @@ void Form1::buildLayout()
     Label1 = captionLabel(Frame1, "Label1", texts::LabelScore, 88);
     Lscore = valueLabel(Frame1, "Lscore", 107);
 
-    Command1 = commandButton(this, "Command1", texts::CaptionStart, 144);
+    Command1 = commandButton(this, "Command1", startCaption(state_.run), 144);
     Command4 = commandButton(this, "Command4", texts::CaptionNewGame, 176);
     Command2 = commandButton(this, "Command2", texts::CaptionRating, 208);
     Command3 = commandButton(this, "Command3", texts::CaptionExit, 320);
@@ -150,8 +151,8 @@ void Form1::buildLayout()
     for (QPushButton *button : {Command1, Command4, Command2, Command3})
         button->installEventFilter(this);
 
-    connect(Command1, &QPushButton::clicked, this, [this] { game_.startStop(); });
-    connect(Command4, &QPushButton::clicked, this, [this] { game_.newGame(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { startStop(); });
+    connect(Command4, &QPushButton::clicked, this, [this] { guarded([this] { game_.newGame(); }); });
     connect(Command2, &QPushButton::clicked, this, [this] { showRating(); });
     connect(Command3, &QPushButton::clicked, this, [this] { exitProgram(); });
 
@@ -184,26 +185,36 @@ void Form1::showCentered()
     Picture1->setFocus();
 }
 
-void Form1::onTimeout(TimerId id)
+template <typename Command>
+void Form1::guarded(Command command)
 {
     if (closed_)
         return;
     try {
-        game_.onTimer(id);
+        command();
     } catch (const std::exception &fault) {
         // The rules keep every access on the board; if one ever strays the
         // game stops here instead of touching memory it does not own.
-        stopAllTimers();
-        setStartCaption(texts::CaptionStart);
+        game_.halt();
         platform_.showMessage(this, q(texts::internalError(fault.what())));
     }
 }
 
-void Form1::stopAllTimers()
+void Form1::boardKey(int virtualKey)
 {
-    platform_.disableTimer(TimerId::Timer1);
-    platform_.disableTimer(TimerId::Timer2);
-    platform_.disableTimer(TimerId::Timer3);
+    switch (virtualKey) {
+    case VkF2: startStop(); break;
+    case VkF4: showRating(); break;
+    case VkF5: exitProgram(); break;
+    default: guarded([this, virtualKey] { game_.keyDown(virtualKey); }); break;
+    }
+}
+
+void Form1::startStop()
+{
+    guarded([this] { game_.startStop(); });
+    // Start/Stop gives the board the keys back, also when the game cannot run.
+    Picture1->setFocus();
 }
 
 void Form1::closeEvent(QCloseEvent *event)
@@ -211,7 +222,8 @@ void Form1::closeEvent(QCloseEvent *event)
     // A closed game window plays no more: no tick, message box or score
     // record may come from a window that is gone.
     closed_ = true;
-    stopAllTimers();
+    state_.timers.disableAll();
+    platform_.detach();
     event->accept();
 }
 
@@ -229,91 +241,33 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-// --- Host ---
+// --- View ---
 
-void Form1::enableTimer(TimerId id)
+void Form1::drawn()
 {
-    if (!closed_)
-        platform_.enableTimer(id);
-}
-void Form1::disableTimer(TimerId id)
-{
-    platform_.disableTimer(id);
-}
-bool Form1::timerEnabled(TimerId id) const
-{
-    return platform_.timerEnabled(id);
-}
-void Form1::setTimerInterval(TimerId id, int ms)
-{
-    platform_.setTimerInterval(id, ms);
-}
-int Form1::timerInterval(TimerId id) const
-{
-    return platform_.timerInterval(id);
-}
-
-void Form1::showMessage(const std::string &text)
-{
-    platform_.showMessage(this, q(text));
-}
-
-float Form1::nextRandom()
-{
-    return platform_.nextRandom();
-}
-void Form1::reseedRandom()
-{
-    platform_.reseedRandom();
-}
-
-void Form1::draw()
-{
-    renderer_.draw(state_);
-    ++drawCount_;
-    Llevel->setText(renderer_.levelText());
-    Lscore->setText(renderer_.scoreText());
-    Llife->setText(renderer_.livesText());
+    renderer_.paint(state_);
+    labelsChanged();
     Picture1->update();
 }
 
-void Form1::appendScore(const std::string &name, std::int16_t score)
+void Form1::labelsChanged()
 {
-    const ScoreFileResult result = dotrun::appendScore(programDirectory(), name, score);
-    if (!result.ok)
-        showMessage(result.error);
+    Llevel->setText(QString::number(state_.labels.level));
+    Lscore->setText(QString::number(state_.labels.score));
+    Llife->setText(QString::number(state_.labels.lives));
 }
 
-std::string Form1::programDirectory() const
+void Form1::runStateChanged()
 {
-    return platform_.programDirectory().toStdString();
+    Command1->setText(QString::fromUtf8(startCaption(state_.run)));
 }
 
-std::string Form1::startCaption() const
-{
-    return Command1->text().toStdString();
-}
-void Form1::setStartCaption(const std::string &caption)
-{
-    Command1->setText(q(caption));
-}
-
-void Form1::setLabels(const std::string &level, const std::string &score, const std::string &lives)
-{
-    Llevel->setText(q(level));
-    Lscore->setText(q(score));
-    Llife->setText(q(lives));
-}
-
-void Form1::focusBoard()
-{
-    Picture1->setFocus();
-}
+// --- the window's commands ---
 
 void Form1::showRating()
 {
     if (!form2_) {
-        form2_ = new Form2(platform_.programDirectory());
+        form2_ = new Form2(platform_.scoreDirectory());
         form2_->setWindowIcon(windowIcon());
         form2_->setMessageHandler([this](const QString &text) { platform_.showMessage(form2_, text); });
         form2_->show();
@@ -324,8 +278,9 @@ void Form1::showRating()
 
 void Form1::exitProgram()
 {
-    stopAllTimers();
     closed_ = true;
+    state_.timers.disableAll();
+    platform_.detach();
     if (form2_)
         form2_->close();
     platform_.exitProgram();

@@ -1,6 +1,6 @@
-// The game window: owns the game state, the rules, the renderer and the
-// three timers (through the platform), shows the board, the status panel
-// and the four command buttons, and opens the rating window.
+// The game window: owns the game state and the rules, shows the board, the
+// status panel and the four command buttons from the state, forwards keys and
+// clicks to the rules, and opens the rating window.
 #pragma once
 
 #include <memory>
@@ -11,9 +11,9 @@
 #include "Form2.h"
 #include "Game.h"
 #include "GameState.h"
-#include "Host.h"
 #include "Platform.h"
 #include "Renderer.h"
+#include "View.h"
 
 class QFrame;
 class QLabel;
@@ -23,7 +23,7 @@ namespace dotrun {
 
 class BoardView;
 
-class Form1 : public QWidget, public Host {
+class Form1 : public QWidget, public View {
     Q_OBJECT
 public:
     explicit Form1(Platform &platform, QWidget *parent = nullptr);
@@ -39,7 +39,7 @@ public:
     GameState &state() { return state_; }
     Game &game() { return game_; }
     Renderer &renderer() { return renderer_; }
-    long drawCount() const { return drawCount_; }
+    long drawCount() const { return state_.draws; }
     Form2 *ratingWindow() const { return form2_; }
 
     BoardView *Picture1 = nullptr;
@@ -48,24 +48,15 @@ public:
            *Lscore = nullptr;
     QPushButton *Command1 = nullptr, *Command4 = nullptr, *Command2 = nullptr, *Command3 = nullptr;
 
-    // Host
-    void enableTimer(TimerId id) override;
-    void disableTimer(TimerId id) override;
-    bool timerEnabled(TimerId id) const override;
-    void setTimerInterval(TimerId id, int ms) override;
-    int timerInterval(TimerId id) const override;
-    void showMessage(const std::string &text) override;
-    float nextRandom() override;
-    void reseedRandom() override;
-    void draw() override;
-    void appendScore(const std::string &name, std::int16_t score) override;
-    std::string programDirectory() const override;
-    std::string startCaption() const override;
-    void setStartCaption(const std::string &caption) override;
-    void setLabels(const std::string &level, const std::string &score, const std::string &lives) override;
-    void focusBoard() override;
-    void showRating() override;
-    void exitProgram() override;
+    // The window's own commands.
+    void startStop();
+    void showRating();
+    void exitProgram();
+
+    // View
+    void drawn() override;
+    void labelsChanged() override;
+    void runStateChanged() override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -73,15 +64,16 @@ protected:
 
 private:
     void buildLayout();
-    void onTimeout(TimerId id);
-    void stopAllTimers();
+    void boardKey(int virtualKey);
+    // Runs a command of the rules; a fault they could not handle stops the game.
+    template <typename Command>
+    void guarded(Command command);
 
     Platform &platform_;
     GameState state_;
     Game game_;
     Renderer renderer_;
     QPointer<Form2> form2_;
-    long drawCount_ = 0;
     bool closed_ = false;
 };
 

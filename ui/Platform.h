@@ -1,52 +1,48 @@
 // What the game window needs from the system beyond its own widgets: the
-// three timers, modal message and name boxes, the generator, the program's
-// directory and ending the program. QtPlatform is the real one; the replay
-// tool replaces it with a virtual clock.
+// services of the rules (generator, messages, the level file, the score
+// file), a clock that drives the game's timers, the name prompt, the score
+// directory and ending the program. QtPlatform is the real one;
+// VirtualPlatform runs on virtual time for the widget tests and the replay tool.
 #pragma once
 
 #include <functional>
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
-#include "Host.h"
-
-class QWidget;
+#include "Game.h"
+#include "Services.h"
 
 namespace dotrun {
 
-class Platform {
+class Platform : public Services {
 public:
-    virtual ~Platform() = default;
-
-    // Timers, with the semantics described in Host.
-    virtual void enableTimer(TimerId id) = 0;
-    virtual void disableTimer(TimerId id) = 0;
-    virtual bool timerEnabled(TimerId id) const = 0;
-    virtual void setTimerInterval(TimerId id, int ms) = 0;
-    virtual int timerInterval(TimerId id) const = 0;
-    // Called for every timeout of an enabled timer.
-    void setTimeoutHandler(std::function<void(TimerId)> handler) { onTimeout_ = std::move(handler); }
+    // Drives the game's timers from now on: each event goes to fire.
+    using Fire = std::function<void(TimerId)>;
+    virtual void attach(Timers &timers, Fire fire) = 0;
+    // No more timer events, whatever the timers say (the window has closed).
+    virtual void detach() = 0;
 
     // A modal box titled "Dotrun", OK only, no icon.
     virtual void showMessage(QWidget *parent, const QString &text) = 0;
     // The modal name prompt; the empty string on Cancel.
     virtual QString askName(QWidget *parent) = 0;
 
-    virtual float nextRandom() = 0;
-    virtual void reseedRandom() = 0;
-
-    virtual QString programDirectory() const = 0;
+    // The directory that holds score.dat.
+    virtual QString scoreDirectory() const = 0;
     virtual void exitProgram() = 0;
 
-protected:
-    void timeout(TimerId id)
-    {
-        if (onTimeout_)
-            onTimeout_(id);
-    }
+    // The window the game's own messages belong to.
+    void setWindow(QWidget *window) { window_ = window; }
+
+    // Services: the messages go to the game window, the score record to
+    // score.dat in the score directory, a failure to save shown as a message.
+    void showMessage(const std::string &text) final;
+    void appendScore(const std::string &name, std::int16_t score) final;
 
 private:
-    std::function<void(TimerId)> onTimeout_;
+    QPointer<QWidget> window_;
 };
 
 }  // namespace dotrun

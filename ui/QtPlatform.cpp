@@ -9,47 +9,7 @@
 
 namespace dotrun {
 
-QtPlatform::QtPlatform(QObject *parent) : QObject(parent)
-{
-    const int intervals[3] = {100, 5000, 9500};
-    for (int k = 0; k < 3; ++k) {
-        QTimer &t = timers_[k];
-        // A coarse timer may slip by several percent; the tick needs millisecond accuracy.
-        t.setTimerType(Qt::PreciseTimer);
-        t.setInterval(intervals[k]);
-        const TimerId id = static_cast<TimerId>(k + 1);
-        connect(&t, &QTimer::timeout, this, [this, id] { timeout(id); });
-    }
-}
-
-void QtPlatform::enableTimer(TimerId id)
-{
-    // QTimer::start() on a running timer would restart its interval; an
-    // enabled timer keeps counting instead.
-    QTimer &t = timer(id);
-    if (!t.isActive())
-        t.start();
-}
-
-void QtPlatform::disableTimer(TimerId id)
-{
-    timer(id).stop();
-}
-
-bool QtPlatform::timerEnabled(TimerId id) const
-{
-    return timer(id).isActive();
-}
-
-void QtPlatform::setTimerInterval(TimerId id, int ms)
-{
-    timer(id).setInterval(ms);
-}
-
-int QtPlatform::timerInterval(TimerId id) const
-{
-    return timer(id).interval();
-}
+QtPlatform::QtPlatform(QObject *parent) : QObject(parent) {}
 
 void QtPlatform::showMessage(QWidget *parent, const QString &text)
 {
@@ -67,7 +27,12 @@ QString QtPlatform::askName(QWidget *parent)
     return ok ? name : QString();
 }
 
-QString QtPlatform::programDirectory() const
+std::string QtPlatform::levelPath() const
+{
+    return (QCoreApplication::applicationDirPath() + QStringLiteral("/map.dat")).toStdString();
+}
+
+QString QtPlatform::scoreDirectory() const
 {
     return QCoreApplication::applicationDirPath();
 }

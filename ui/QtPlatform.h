@@ -1,14 +1,12 @@
-// The real platform: three precise Qt timers, Qt's standard message and
-// input dialogs, the game's generator and the executable's directory.
+// The real platform: the game's timers on real time, Qt's standard message
+// and input dialogs, the game's generator and the executable's directory.
 #pragma once
 
-#include <array>
-
 #include <QObject>
-#include <QTimer>
 
 #include "Platform.h"
 #include "Random.h"
+#include "RealClock.h"
 
 namespace dotrun {
 
@@ -17,26 +15,22 @@ class QtPlatform : public QObject, public Platform {
 public:
     explicit QtPlatform(QObject *parent = nullptr);
 
-    void enableTimer(TimerId id) override;
-    void disableTimer(TimerId id) override;
-    bool timerEnabled(TimerId id) const override;
-    void setTimerInterval(TimerId id, int ms) override;
-    int timerInterval(TimerId id) const override;
+    void attach(Timers &timers, Fire fire) override { clock_.attach(timers, std::move(fire)); }
+    void detach() override { clock_.detach(); }
 
     void showMessage(QWidget *parent, const QString &text) override;
+    using Platform::showMessage;
     QString askName(QWidget *parent) override;
 
     float nextRandom() override { return generator_.next(); }
     void reseedRandom() override { generator_.reseedFromClock(); }
 
-    QString programDirectory() const override;
+    std::string levelPath() const override;
+    QString scoreDirectory() const override;
     void exitProgram() override;
 
 private:
-    QTimer &timer(TimerId id) { return timers_[static_cast<int>(id) - 1]; }
-    const QTimer &timer(TimerId id) const { return timers_[static_cast<int>(id) - 1]; }
-
-    std::array<QTimer, 3> timers_;
+    RealClock clock_;
     Generator generator_;
 };
 

@@ -14,8 +14,7 @@ constexpr int CellBytes = CellPixels * 4;  // one sprite row of a 20-pixel sprit
 Renderer::Renderer() : Renderer(Sprites::load()) {}
 
 Renderer::Renderer(Sprites sprites)
-    : sprites_(std::move(sprites)), image_(ImageWidth, ImageHeight, QImage::Format_RGB32),
-      levelText_(QStringLiteral("0")), scoreText_(QStringLiteral("0")), livesText_(QStringLiteral("0"))
+    : sprites_(std::move(sprites)), image_(ImageWidth, ImageHeight, QImage::Format_RGB32)
 {
     image_.fill(0xFF000000u);
     makeViews();
@@ -73,15 +72,11 @@ void Renderer::makeViews()
     }
 }
 
-void Renderer::draw(GameState &state)
+void Renderer::paint(const GameState &state)
 {
-    state.animFrame = (state.animFrame == 0 || state.animFrame == AnimUnset) ? 1 : 0;
-
-    levelText_ = QString::number(state.level);
-    scoreText_ = QString::number(state.score);
-    livesText_ = QString::number(state.lives);
-
-    const auto &byCode = (state.powerMode == 1 ? power_ : normal_)[static_cast<std::size_t>(state.animFrame)];
+    // Before the first draw the frame is unset; the image then shows frame 0.
+    const std::size_t frame = state.animFrame == 1 ? 1 : 0;
+    const auto &byCode = (state.powerMode == 1 ? power_ : normal_)[frame];
     const View *const pust = byCode[CellEmpty];
     const View *chosen = nullptr;
 

@@ -1,6 +1,6 @@
 // The board renderer: paints every cell of the board from the sprites into a
-// persistent 440 x 360 image by plain block copies, and advances the
-// two-frame animation.
+// persistent 440 x 360 image by plain block copies. It only reads the state:
+// the animation frame and the labels are the rules' (Game::draw).
 #pragma once
 
 #include <array>
@@ -24,19 +24,14 @@ public:
     Renderer(const Renderer &) = delete;
     Renderer &operator=(const Renderer &) = delete;
 
-    // Switches animFrame, sets the three label texts, then scans the board
-    // row by row and copies each cell's sprite (code 20 paints nothing).
-    // A code without a sprite repeats the sprite chosen last in the same
-    // call, or paints pust if none has been chosen yet.
-    void draw(GameState &state);
+    // Scans the board row by row and copies each cell's sprite for the
+    // state's animation frame and power look (code 20 paints nothing). A code
+    // without a sprite repeats the sprite chosen last in the same call, or
+    // paints pust if none has been chosen yet.
+    void paint(const GameState &state);
 
     // The persistent image of the full board, 440 x 360, Format_RGB32.
     const QImage &image() const { return image_; }
-
-    // Label texts set by the last draw.
-    const QString &levelText() const { return levelText_; }
-    const QString &scoreText() const { return scoreText_; }
-    const QString &livesText() const { return livesText_; }
 
     const Sprites &sprites() const { return sprites_; }
 
@@ -53,7 +48,6 @@ private:
 
     Sprites sprites_;
     QImage image_;
-    QString levelText_, scoreText_, livesText_;
 
     // Views of the sprites, indexed by code 0..17 for each frame; the ghost
     // codes 7 and 8 also have a power-mode entry. Null where a code has no

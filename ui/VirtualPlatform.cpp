@@ -2,31 +2,18 @@
 
 namespace dotrun {
 
-void VirtualPlatform::enableTimer(TimerId id)
-{
-    clock_.enable(id);
-}
-void VirtualPlatform::disableTimer(TimerId id)
-{
-    clock_.disable(id);
-}
-bool VirtualPlatform::timerEnabled(TimerId id) const
-{
-    return clock_.enabled(id);
-}
-void VirtualPlatform::setTimerInterval(TimerId id, int ms)
-{
-    clock_.setInterval(id, ms);
-}
-int VirtualPlatform::timerInterval(TimerId id) const
-{
-    return clock_.interval(id);
-}
-
 void VirtualPlatform::advance(long long ms)
 {
-    clock_.advance(
-        ms, [this](TimerId id) { timeout(id); }, [this] { return exited; });
+    // A window that has closed plays no more: its time stands still.
+    if (!timers_)
+        return;
+    timers_->advance(
+        ms,
+        [this](TimerId id) {
+            const Fire fire = fire_;  // the handler may detach
+            fire(id);
+        },
+        [this] { return exited || !timers_; });
 }
 
 void VirtualPlatform::showMessage(QWidget *, const QString &text)

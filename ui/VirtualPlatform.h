@@ -1,10 +1,9 @@
-// A platform without real time: a virtual clock drives the three timers,
-// message boxes close at once and are logged, the name prompt and the
-// generator are answered from scripts. Used by the widget tests and the
-// replay tool; nothing waits on the real clock.
+// A platform without real time: the game's timers run on virtual time that
+// only advance() moves, message boxes close at once and are logged, the name
+// prompt and the generator are answered from scripts. Used by the widget
+// tests and the replay tool; nothing waits on the real clock.
 #pragma once
 
-#include <array>
 #include <deque>
 #include <functional>
 #include <stdexcept>
@@ -13,31 +12,36 @@
 #include <QStringList>
 
 #include "Platform.h"
-#include "VirtualTimers.h"
 
 namespace dotrun {
 
 class VirtualPlatform : public Platform {
 public:
-    void enableTimer(TimerId id) override;
-    void disableTimer(TimerId id) override;
-    bool timerEnabled(TimerId id) const override;
-    void setTimerInterval(TimerId id, int ms) override;
-    int timerInterval(TimerId id) const override;
+    void attach(Timers &timers, Fire fire) override
+    {
+        timers_ = &timers;
+        fire_ = std::move(fire);
+    }
+    void detach() override
+    {
+        timers_ = nullptr;
+        fire_ = {};
+    }
 
     // Advances the clock by ms. Every timer that falls due meanwhile fires at
     // its due time, in time order; at one instant Timer1, Timer2, Timer3.
     // Stops early once the program has ended.
     void advance(long long ms);
-    long long now() const { return clock_.now(); }
 
     void showMessage(QWidget *parent, const QString &text) override;
+    using Platform::showMessage;
     QString askName(QWidget *parent) override;
 
     float nextRandom() override;
     void reseedRandom() override { ++reseeds; }
 
-    QString programDirectory() const override { return directory; }
+    std::string levelPath() const override { return (directory + QStringLiteral("/map.dat")).toStdString(); }
+    QString scoreDirectory() const override { return directory; }
     void exitProgram() override;
 
     QString directory;
@@ -53,7 +57,8 @@ public:
     int reseeds = 0;
 
 private:
-    VirtualTimers clock_;
+    Timers *timers_ = nullptr;
+    Fire fire_;
 };
 
 }  // namespace dotrun

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "Boards.h"
 #include "LevelFile.h"
 #include "Renderer.h"
-#include "SampleBoard.h"
 
 using namespace dotrun;
 
@@ -45,7 +45,8 @@ void BM_draw(benchmark::State &st)
     GameState state;
     state.board = theBoard();
     for (auto _ : st) {
-        renderer.draw(state);
+        state.animFrame = static_cast<i16>(state.animFrame == 1 ? 0 : 1);
+        renderer.paint(state);
         benchmark::DoNotOptimize(renderer.image().constBits());
         benchmark::ClobberMemory();
     }

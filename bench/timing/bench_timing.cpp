@@ -27,8 +27,8 @@
 #include <QTimer>
 
 #include "BoardView.h"
+#include "Boards.h"
 #include "Form1.h"
-#include "LevelText.h"
 #include "QtPlatform.h"
 
 using namespace dotrun;
@@ -39,9 +39,19 @@ namespace {
 // message boxes that never wait.
 class BenchPlatform : public QtPlatform {
 public:
-    explicit BenchPlatform(QString directory) : directory_(std::move(directory)) {}
+    explicit BenchPlatform(QString directory) : directory_(std::move(directory)) { clock_.start(); }
 
-    QString programDirectory() const override { return directory_; }
+    std::string levelPath() const override { return (directory_ + QStringLiteral("/map.dat")).toStdString(); }
+    QString scoreDirectory() const override { return directory_; }
+    // Notes the moment each Timer1 event is delivered.
+    void attach(Timers &timers, Fire fire) override
+    {
+        QtPlatform::attach(timers, [this, fire](TimerId id) {
+            if (id == TimerId::Timer1)
+                stamps.push_back(clock_.nsecsElapsed());
+            fire(id);
+        });
+    }
     QString askName(QWidget *) override { return QStringLiteral("Bench"); }
     void showMessage(QWidget *, const QString &text) override
     {
@@ -50,9 +60,11 @@ public:
     }
 
     int messages = 0;
+    std::vector<qint64> stamps;  // ns since the clock started, one per Timer1 event
 
 private:
     QString directory_;
+    QElapsedTimer clock_;
 };
 
 // A walled maze of 21 x 17 cells: outer walls, the ghost house at (8, 5)
@@ -101,50 +113,24 @@ void runFor(int ms)
     loop.exec();
 }
 
-// Notes the moment each Timer1 event is delivered. Counting whole ticks in a
-// fixed window would be off by up to one tick (4 % at 12 ticks/s in 3 s);
-// the span from the first to the last tick of the window is exact.
-class TickClock : public QObject {
+// Counts the board's paint events. Counting whole ticks in a fixed window
+// would be off by up to one tick (4 % at 12 ticks/s in 3 s); the span from
+// the first to the last tick of the window (the platform's stamps) is exact.
+class PaintCounter : public QObject {
 public:
-    TickClock(const BenchPlatform &platform, const QWidget *board) : platform_(platform), board_(board)
-    {
-        clock_.start();
-    }
-
-    void reset()
-    {
-        stamps.clear();
-        paints = 0;
-    }
-    std::vector<qint64> stamps;  // ns since the clock started
-    long paints = 0;             // paint events of the board
+    explicit PaintCounter(const QWidget *board) : board_(board) {}
+    long paints = 0;
 
 protected:
     bool eventFilter(QObject *receiver, QEvent *event) override
     {
-        if (event->type() == QEvent::Timer && isTimer1(receiver))
-            stamps.push_back(clock_.nsecsElapsed());
-        else if (event->type() == QEvent::Paint && receiver == board_)
+        if (event->type() == QEvent::Paint && receiver == board_)
             ++paints;
         return false;
     }
 
 private:
-    // The platform's three QTimers are its members; Timer1 is the one of
-    // them with Timer1's interval (Timer2 and Timer3 run at 5000 and 9500 ms).
-    bool isTimer1(QObject *receiver) const
-    {
-        const auto *at = reinterpret_cast<const char *>(receiver);
-        const auto *begin = reinterpret_cast<const char *>(&platform_);
-        if (at < begin || at >= begin + sizeof(BenchPlatform))
-            return false;
-        const auto *timer = qobject_cast<QTimer *>(receiver);
-        return timer && timer->interval() == platform_.timerInterval(TimerId::Timer1);
-    }
-
-    const BenchPlatform &platform_;
     const QWidget *board_;
-    QElapsedTimer clock_;
 };
 
 struct Step {
@@ -198,19 +184,20 @@ int main(int argc, char *argv[])
     form.showCentered();
     runFor(500);  // mapped and painted before anything is measured
 
-    TickClock ticks(platform, form.Picture1);
+    PaintCounter ticks(form.Picture1);
     app.installEventFilter(&ticks);
     form.game().startStop();
     const int intervals[] = {100, 92, 82, 72, 62, 52, 42, 32, 22, 12, 2};
     std::vector<Step> steps;
     for (int interval : intervals) {
-        platform.setTimerInterval(TimerId::Timer1, interval);
+        form.state().timers.setInterval(TimerId::Timer1, interval);
         runFor(300);  // settle at the new rate
 
         const long draws0 = form.drawCount();
         const long dropped0 = form.game().droppedTicks();
         const double cpu0 = cpuSeconds();
-        ticks.reset();
+        platform.stamps.clear();
+        ticks.paints = 0;
         QElapsedTimer wall;
         wall.start();
         runFor(static_cast<int>(seconds * 1000));
@@ -218,12 +205,12 @@ int main(int argc, char *argv[])
         const double cpu = cpuSeconds() - cpu0;
 
         Step step{
-            interval, static_cast<long>(ticks.stamps.size()), form.drawCount() - draws0, ticks.paints, 0, 0, elapsed,
+            interval, static_cast<long>(platform.stamps.size()), form.drawCount() - draws0, ticks.paints, 0, 0, elapsed,
             cpu,      form.game().droppedTicks() - dropped0};
-        for (std::size_t k = 1; k < ticks.stamps.size(); ++k)
-            step.longest = std::max(step.longest, (ticks.stamps[k] - ticks.stamps[k - 1]) / 1e6);
-        if (ticks.stamps.size() > 1)
-            step.span = (ticks.stamps.back() - ticks.stamps.front()) / 1e9;
+        for (std::size_t k = 1; k < platform.stamps.size(); ++k)
+            step.longest = std::max(step.longest, (platform.stamps[k] - platform.stamps[k - 1]) / 1e6);
+        if (platform.stamps.size() > 1)
+            step.span = (platform.stamps.back() - platform.stamps.front()) / 1e9;
         steps.push_back(step);
     }
     form.game().startStop();

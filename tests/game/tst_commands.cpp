@@ -6,6 +6,8 @@
 #include "Texts.h"
 
 using namespace dotrun;
+
+Q_DECLARE_METATYPE(dotrun::RunState)
 using namespace dotrun::test;
 
 namespace {
@@ -101,7 +103,7 @@ private slots:
         Rig r;
         scribble(r.s);
         const GameState before = r.s;
-        r.host.caption = texts::CaptionStop;
+        r.s.run = RunState::Running;
         r.host.enableTimer(TimerId::Timer1);
         r.host.enableTimer(TimerId::Timer2);
         r.host.enableTimer(TimerId::Timer3);
@@ -118,7 +120,7 @@ private slots:
         QVERIFY(stoppedFirst);
         QCOMPARE(r.host.messages,
                  std::vector<std::string>{"Файл уровня «" + r.mapPath() + "», строка 2: «x» — не число."});
-        QCOMPARE(r.host.caption, std::string(texts::CaptionStart));
+        QCOMPARE(r.host.caption(), std::string(texts::CaptionStart));
         QVERIFY(r.game.levelBroken());
         QCOMPARE(r.host.draws, 0);
         QCOMPARE(r.host.randomCalls, 0);
@@ -130,10 +132,10 @@ private slots:
         QCOMPARE(int(r.s.dotsEaten), int(before.dotsEaten));
         QCOMPARE(int(r.s.powerMode), 1);
 
-        // Start/Stop only moves the focus while the level is broken.
+        // Start/Stop does nothing while the level is broken.
         r.game.startStop();
         QVERIFY(!r.host.timerEnabled(TimerId::Timer1));
-        QCOMPARE(r.host.focusCalls, 1);
+        QCOMPARE(r.s.run, RunState::Paused);
 
         // New game reads the file again; it fails again and stops right after the reset...
         r.s.score = 99;
@@ -158,7 +160,7 @@ private slots:
         r.writeMap(mapText(standardMaze()));
         static const float value = 0.6f;
         r.host.defaultRandom = &value;
-        r.host.caption = texts::CaptionStop;
+        r.s.run = RunState::Running;
         r.host.enableTimer(TimerId::Timer1);
         r.host.enableTimer(TimerId::Timer2);
         r.host.enableTimer(TimerId::Timer3);
@@ -179,8 +181,7 @@ private slots:
         QVERIFY(!r.host.timerEnabled(TimerId::Timer1));
         QVERIFY(!r.host.timerEnabled(TimerId::Timer2));
         QVERIFY(r.host.timerEnabled(TimerId::Timer3));
-        QCOMPARE(r.host.caption, std::string(texts::CaptionStart));
-        QCOMPARE(r.host.focusCalls, 0);
+        QCOMPARE(r.host.caption(), std::string(texts::CaptionStart));
         QCOMPARE(r.s.playerName, std::string("Тест"));
     }
 
@@ -188,26 +189,26 @@ private slots:
     {
         QTest::addColumn<int>("lives");
         QTest::addColumn<int>("power");
-        QTest::addColumn<QString>("caption");
+        QTest::addColumn<RunState>("run");
         QTest::addColumn<QString>("endCaption");
         QTest::addColumn<bool>("t1");
         QTest::addColumn<bool>("t2");
         QTest::addColumn<bool>("t3");
 
         const QString start = texts::CaptionStart, stop = texts::CaptionStop;
-        QTest::newRow("start: a running Timer3 is left alone") << 3 << 0 << start << stop << true << true << true;
-        QTest::newRow("start in power mode") << 3 << 1 << start << stop << true << false << true;
-        QTest::newRow("stop") << 3 << 0 << stop << start << false << false << false;
-        QTest::newRow("stop in power mode") << 1 << 1 << stop << start << false << false << false;
-        QTest::newRow("caption compared exactly") << 3 << 0 << "старт (F2)" << start << false << false << false;
-        QTest::newRow("after game over: nothing") << 0 << 0 << stop << stop << false << false << true;
-        QTest::newRow("negative lives: nothing") << -1 << 0 << start << start << false << false << true;
+        const RunState paused = RunState::Paused, running = RunState::Running;
+        QTest::newRow("start: a running Timer3 is left alone") << 3 << 0 << paused << stop << true << true << true;
+        QTest::newRow("start in power mode") << 3 << 1 << paused << stop << true << false << true;
+        QTest::newRow("stop") << 3 << 0 << running << start << false << false << false;
+        QTest::newRow("stop in power mode") << 1 << 1 << running << start << false << false << false;
+        QTest::newRow("after game over: nothing") << 0 << 0 << RunState::Over << stop << false << false << true;
+        QTest::newRow("negative lives: nothing") << -1 << 0 << paused << start << false << false << true;
     }
     void startStop()
     {
         QFETCH(int, lives);
         QFETCH(int, power);
-        QFETCH(QString, caption);
+        QFETCH(RunState, run);
         QFETCH(QString, endCaption);
         QFETCH(bool, t1);
         QFETCH(bool, t2);
@@ -216,16 +217,15 @@ private slots:
         Rig r;
         r.s.lives = static_cast<i16>(lives);
         r.s.powerMode = static_cast<i16>(power);
-        r.host.caption = caption.toStdString();
+        r.s.run = run;
         r.host.enableTimer(TimerId::Timer3);  // shows whether a pause stops it
 
         r.game.startStop();
 
-        QCOMPARE(QString::fromStdString(r.host.caption), endCaption);
+        QCOMPARE(QString::fromStdString(r.host.caption()), endCaption);
         QCOMPARE(r.host.timerEnabled(TimerId::Timer1), t1);
         QCOMPARE(r.host.timerEnabled(TimerId::Timer2), t2);
         QCOMPARE(r.host.timerEnabled(TimerId::Timer3), t3);
-        QCOMPARE(r.host.focusCalls, 1);
         QCOMPARE(int(r.s.powerMode), power);
     }
 
@@ -244,16 +244,16 @@ private slots:
     {
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("wanted");    // wantedDir afterwards (starts at 0)
-        QTest::addColumn<QString>("call");  // which window call happened, if any
+        QTest::addColumn<QString>("call");  // which command ran, if any; F4 and F5 are the window's
 
         QTest::newRow("left") << 37 << 3 << "";
         QTest::newRow("up") << 38 << 6 << "";
         QTest::newRow("right") << 39 << 4 << "";
         QTest::newRow("down") << 40 << 5 << "";
-        QTest::newRow("F2") << 113 << 0 << "focus";
+        QTest::newRow("F2") << 113 << 0 << "startStop";
         QTest::newRow("F3") << 114 << 0 << "newGame";
-        QTest::newRow("F4") << 115 << 0 << "rating";
-        QTest::newRow("F5") << 116 << 0 << "exit";
+        QTest::newRow("F4") << 115 << 0 << "";
+        QTest::newRow("F5") << 116 << 0 << "";
         QTest::newRow("F1") << 112 << 0 << "";
         QTest::newRow("space") << 32 << 0 << "";
     }
@@ -272,11 +272,8 @@ private slots:
         r.game.keyDown(key);
 
         QCOMPARE(int(r.s.wantedDir), wanted);
-        QCOMPARE(r.host.focusCalls, call == "focus" ? 1 : 0);
-        QCOMPARE(r.host.timerEnabled(TimerId::Timer1), call == "focus");
+        QCOMPARE(r.host.timerEnabled(TimerId::Timer1), call == "startStop");
         QCOMPARE(r.host.draws, call == "newGame" ? 1 : 0);
-        QCOMPARE(r.host.ratingCalls, call == "rating" ? 1 : 0);
-        QCOMPARE(r.host.exitCalls, call == "exit" ? 1 : 0);
     }
 };
 

@@ -128,7 +128,7 @@ private slots:
         QCOMPARE_STATE(r, 1, false, true);
         r.host.advance(100);  // 9500 ms after the pellet
         QCOMPARE_STATE(r, 0, true, false);
-        QCOMPARE(r.host.fired[2], 1L);
+        QCOMPARE(r.host.timers().fired[2], 1L);
     }
 
     void pauseAndResumeInPowerMode()
@@ -140,10 +140,10 @@ private slots:
         r.host.advance(100);
         r.host.advance(5000);
         r.game.startStop();  // Stop
-        QCOMPARE(r.host.caption, std::string(texts::CaptionStart));
+        QCOMPARE(r.host.caption(), std::string(texts::CaptionStart));
         QCOMPARE_STATE(r, 1, false, false);
         r.host.advance(60000);
-        QCOMPARE(r.host.fired[2], 0L);
+        QCOMPARE(r.host.timers().fired[2], 0L);
         r.game.startStop();  // Start: a full 9.5 s again
         QCOMPARE_STATE(r, 1, false, true);
         QVERIFY(r.host.timerEnabled(TimerId::Timer1));
@@ -214,7 +214,7 @@ private slots:
         QCOMPARE(int(r.s.powerMode), 1);
         r.host.advance(1);
         QCOMPARE_STATE(r, 0, true, false);
-        QCOMPARE(r.host.fired[2], 1L);
+        QCOMPARE(r.host.timers().fired[2], 1L);
     }
 
     void startPowerModeInTheTailKeepsTheCount()

@@ -248,9 +248,9 @@ private slots:
         QCOMPARE(r.host.appended.size(), std::size_t(1));
         QCOMPARE(r.host.appended[0].name, std::string("Тест"));
         QCOMPARE(int(r.host.appended[0].score), 321);
-        QCOMPARE(int(r.s.ghostX[1]), 15);                     // the ghosts after the catcher do not move
-        QCOMPARE(int(r.s.playerX), 6);                        // no player phase
-        QCOMPARE(r.host.caption, std::string("Старт (F2)"));  // untouched by the tick
+        QCOMPARE(int(r.s.ghostX[1]), 15);                       // the ghosts after the catcher do not move
+        QCOMPARE(int(r.s.playerX), 6);                          // no player phase
+        QCOMPARE(r.host.caption(), std::string("Старт (F2)"));  // untouched by the tick
     }
 
     void failedResetEndsTheTick()
@@ -406,7 +406,7 @@ private slots:
         QVERIFY(nested);
         QCOMPARE(r.game.droppedTicks(), 10L);
         QVERIFY(!r.game.tickInProgress());
-        QCOMPARE(r.host.fired[1], 0L);  // Timer2 due at 5000: not yet
+        QCOMPARE(r.host.timers().fired[1], 0L);  // Timer2 due at 5000: not yet
         QCOMPARE(int(r.s.lives), 2);
         r.host.onMessage = nullptr;
         r.host.draws = 0;

@@ -108,7 +108,7 @@ int steerAhead(const GameState &s)
     for (const Step &d : Steps) {
         GameState copy = s;
         ScratchHost host;
-        Game game(copy, host);
+        Game game(copy, host, host);
         game.keyDown(d.key);
         int value = 0;
         try {
@@ -171,7 +171,7 @@ private slots:
         GameState s;
         s.playerName = "Игрок 1";
         GeneratorHost host;
-        Game game(s, host);
+        Game game(s, host, host);
         host.attach(game);
         QTemporaryDir dir;
         host.directory = dir.path().toStdString();
@@ -184,7 +184,7 @@ private slots:
 
         game.newGame();
         game.keyDown(VkF2);
-        QCOMPARE(host.caption, std::string(texts::CaptionStop));
+        QCOMPARE(host.caption(), std::string(texts::CaptionStop));
 
         int ticks = 0, livesLost = 0, levelUps = 0, pelletsEaten = 0, flightTicks = 0;
         int maxGhosts = 0;
@@ -196,7 +196,7 @@ private slots:
             const int drawsBefore = host.draws;
             host.advance(host.timerInterval(TimerId::Timer1));
             ++ticks;
-            QCOMPARE(host.fired[0], long(ticks));  // exactly one tick per interval
+            QCOMPARE(host.timers().fired[0], long(ticks));  // exactly one tick per interval
 
             const int draws = host.draws - drawsBefore;
             const bool lostLife = s.lives < livesBefore;
@@ -257,7 +257,7 @@ private slots:
         game.keyDown(VkF3);
         QCOMPARE(int(s.lives), 3);
         QCOMPARE(int(s.level), 1);
-        QCOMPARE(host.caption, std::string(texts::CaptionStart));
+        QCOMPARE(host.caption(), std::string(texts::CaptionStart));
     }
 };
 

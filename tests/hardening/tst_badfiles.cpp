@@ -105,8 +105,8 @@ struct Window {
     QString path(const char *name) const { return dir.filePath(QLatin1String(name)); }
     bool anyTimer() const
     {
-        return platform.timerEnabled(TimerId::Timer1) || platform.timerEnabled(TimerId::Timer2) ||
-               platform.timerEnabled(TimerId::Timer3);
+        const Timers &t = form->state().timers;
+        return t.enabled(TimerId::Timer1) || t.enabled(TimerId::Timer2) || t.enabled(TimerId::Timer3);
     }
 };
 

@@ -126,7 +126,7 @@ void TestSoak::wholeGames()
 
     GameState s;
     SoakHost host(seed);
-    Game game(s, host);
+    Game game(s, host, host);
     host.attach(game);
     host.directory = dir.path().toStdString();
 

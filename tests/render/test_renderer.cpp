@@ -8,9 +8,11 @@
 
 #include <vector>
 
+#include "Boards.h"
+#include "FakeHost.h"
+#include "Game.h"
 #include "LevelFile.h"
 #include "Renderer.h"
-#include "SampleBoard.h"
 
 using namespace dotrun;
 
@@ -105,12 +107,23 @@ class TestRenderer : public QObject {
     Q_OBJECT
 
     GameState state;
+    test::FakeHost host;
+    Game game{state, host, host};
     std::unique_ptr<Renderer> r;
+
+    // The draw step as the game window takes it: the rules' draw, then the
+    // renderer paints the state.
+    void draw()
+    {
+        game.draw();
+        r->paint(state);
+    }
 
 private slots:
     void init()
     {
         state = GameState{};
+        host.attach(game);
         r = std::make_unique<Renderer>(loaded());
     }
 
@@ -138,12 +151,12 @@ private slots:
         state.board(4, 3) = CellPlayerRight;
         state.board(5, 3) = CellGhostRed;
         state.animFrame = static_cast<i16>(before);
-        r->draw(state);
+        draw();
         QCOMPARE(int(state.animFrame), painted);
         QCOMPARE(cellOf(*r, 4, 3), sprite("Pr", painted));
         QCOMPARE(cellOf(*r, 5, 3), sprite("E1", painted));
         // every call switches once more
-        r->draw(state);
+        draw();
         QCOMPARE(int(state.animFrame), 1 - painted);
         QCOMPARE(cellOf(*r, 4, 3), sprite("Pr", 1 - painted));
         QCOMPARE(cellOf(*r, 5, 3), sprite("E1", 1 - painted));
@@ -185,7 +198,7 @@ private slots:
         state.board(3, 2) = static_cast<i16>(code);
         state.powerMode = static_cast<i16>(powerMode);
         state.animFrame = static_cast<i16>(frame == 1 ? 0 : 1);
-        r->draw(state);
+        draw();
         const QImage want = sprite(expected, frame);
         QCOMPARE(area(r->image(), 60, 40, want.width(), want.height()), want);
     }
@@ -201,7 +214,7 @@ private slots:
         state.board(10, 6) = CellGhostBlue;
         state.board(12, 7) = CellDot;
         state.animFrame = 0;
-        r->draw(state);
+        draw();
         QImage want = sprite("Ulv");
         {
             QPainter p(&want);
@@ -212,18 +225,18 @@ private slots:
 
         // the ghost leaves: its cell is covered again and shows the house
         state.board(10, 6) = CellCovered;
-        r->draw(state);
+        draw();
         QCOMPARE(area(r->image(), 200, 120), area(sprite("Ulv"), 40, 20));
     }
 
     void coveredCellKeepsItsPixels()
     {
         state.board.fill(CellDot);
-        r->draw(state);
+        draw();
         state.board.fill(CellEmpty);
         state.board(4, 4) = CellCovered;
         state.board(21, 17) = CellCovered;
-        r->draw(state);
+        draw();
         QCOMPARE(cellOf(*r, 4, 4), sprite("toch"));
         QCOMPARE(cellOf(*r, 21, 17), sprite("toch"));
         QCOMPARE(cellOf(*r, 5, 4), sprite("pust"));
@@ -266,7 +279,7 @@ private slots:
         for (const Cell &c : cells)
             state.board(c.col, c.row) = c.code;
         state.animFrame = 0;
-        r->draw(state);
+        draw();
         QCOMPARE(cellOf(*r, target.x(), target.y()), expected);
     }
 
@@ -275,7 +288,7 @@ private slots:
         state.board.fill(CellCovered);
         state.board(2, 3) = CellGhostHouse;
         state.board(10, 3) = 10;
-        r->draw(state);
+        draw();
         QCOMPARE(area(r->image(), 200, 60, 100, 60), sprite("Ulv"));
     }
 
@@ -296,10 +309,10 @@ private slots:
         QFETCH(std::vector<Cell>, cells);
         QFETCH(QPoint, target);
         state.board.fill(CellDot);
-        r->draw(state);  // a picture to paint over
+        draw();  // a picture to paint over
         for (const Cell &c : cells)
             state.board(c.col, c.row) = c.code;
-        r->draw(state);
+        draw();
         QCOMPARE(cellOf(*r, target.x(), target.y()), sprite("pust"));
         if (state.board(0, 0) == CellCovered)
             QCOMPARE(cellOf(*r, 0, 0), sprite("toch"));
@@ -309,9 +322,9 @@ private slots:
     void allSpriteLessPaintsFloor()
     {
         state.board.fill(CellDot);
-        r->draw(state);
+        draw();
         state.board.fill(18);
-        r->draw(state);
+        draw();
         QCOMPARE(r->image(), blackImage(440, 360));
     }
 
@@ -345,10 +358,10 @@ private slots:
         state.level = static_cast<i16>(level);
         state.score = static_cast<i16>(score);
         state.lives = static_cast<i16>(lives);
-        r->draw(state);
-        QTEST(r->levelText(), "levelText");
-        QTEST(r->scoreText(), "scoreText");
-        QTEST(r->livesText(), "livesText");
+        draw();
+        QTEST(QString::number(state.labels.level), "levelText");
+        QTEST(QString::number(state.labels.score), "scoreText");
+        QTEST(QString::number(state.labels.lives), "livesText");
     }
 
     // The house picture from a cell near the right or bottom edge is cut at
@@ -368,7 +381,7 @@ private slots:
         QFETCH(QPoint, cell);
         state.board.fill(CellCovered);
         state.board(cell.x(), cell.y()) = CellGhostHouse;
-        r->draw(state);
+        draw();
         const int x = cell.x() * 20, y = cell.y() * 20;
         const int w = std::min(100, 440 - x), h = std::min(60, 360 - y);
         QImage want = blackImage(440, 360);
@@ -395,7 +408,7 @@ private slots:
             board = test::sampleBoard();
         state.board = board;
         state.animFrame = 1;
-        r->draw(state);
+        draw();
 
         QImage want = blackImage(440, 360);
         {

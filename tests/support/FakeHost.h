@@ -1,6 +1,7 @@
-// A Host for tests: a virtual clock that fires the three timers in time
-// order, a message log, a scripted generator, and counters for draws and
-// score records. Header-only so every test can include it.
+// The fake host: the outside of the rules for tests, replays of the rules and
+// the fuzz targets. The game's own timers run on virtual time (advance), the
+// messages are logged, the generator is scripted, and draws, labels and score
+// records are counted. Header-only so every test can include it.
 #pragma once
 
 #include <array>
@@ -12,17 +13,16 @@
 #include <vector>
 
 #include "Game.h"
-#include "Host.h"
-#include "VirtualTimers.h"
+#include "Services.h"
+#include "View.h"
 
 namespace dotrun::test {
 
-class FakeHost : public Host {
+class FakeHost : public Services, public View {
 public:
-    using Timer = VirtualTimers::Timer;
+    using Timer = Timers::Timer;
 
-    // The game whose onTimer receives the timer events, and whose state draw()
-    // animates like the renderer does.
+    // The game whose onTimer receives the timer events.
     Game *game = nullptr;
     GameState *state = nullptr;
     void attach(Game &g)
@@ -31,27 +31,44 @@ public:
         state = &g.state();
     }
 
-    // --- timers ---
-    void enableTimer(TimerId id) override { clock.enable(id); }
-    void disableTimer(TimerId id) override { clock.disable(id); }
-    bool timerEnabled(TimerId id) const override { return clock.enabled(id); }
-    void setTimerInterval(TimerId id, int ms) override { clock.setInterval(id, ms); }
-    int timerInterval(TimerId id) const override { return clock.interval(id); }
+    // --- the game's timers, on virtual time ---
+    Timers &timers() { return state->timers; }
+    const Timers &timers() const { return state->timers; }
+    void enableTimer(TimerId id) { timers().enable(id); }
+    void disableTimer(TimerId id) { timers().disable(id); }
+    bool timerEnabled(TimerId id) const { return timers().enabled(id); }
+    void setTimerInterval(TimerId id, int ms) { timers().setInterval(id, ms); }
+    int timerInterval(TimerId id) const { return timers().interval(id); }
+    Timer &timer(TimerId id) { return timers().timer(id); }
+    const Timer &timer(TimerId id) const { return timers().timer(id); }
+    long long now() const { return timers().now(); }
+    long fired(TimerId id) const { return timers().fired[static_cast<std::size_t>(id) - 1]; }
 
     // Advances the clock by ms, firing every timer that falls due at its due
     // time, in time order; at one instant Timer1, then Timer2, then Timer3.
     void advance(long long ms)
     {
-        clock.advance(ms, [this](TimerId id) {
-            if (game)
-                game->onTimer(id);
-        });
+        timers().advance(ms, [this](TimerId id) { game->onTimer(id); });
     }
-    long long now() const { return clock.now(); }
-    Timer &timer(TimerId id) { return clock.timer(id); }
-    const Timer &timer(TimerId id) const { return clock.timer(id); }
 
-    // --- messages ---
+    // The time of the next timer event, or -1 when no timer is enabled.
+    long long nextDue() const { return timers().nextDue().value_or(-1); }
+
+    // Advances the clock to the next timer event and fires it (and any other
+    // falling due at the same instant). False when no timer is enabled.
+    bool step()
+    {
+        const long long due = nextDue();
+        if (due < 0)
+            return false;
+        advance(due > now() ? due - now() : 0);
+        return true;
+    }
+
+    // Command1's caption as the window would show it.
+    std::string caption() const { return startCaption(state->run); }
+
+    // --- Services ---
     void showMessage(const std::string &text) override
     {
         messages.push_back(text);
@@ -59,7 +76,6 @@ public:
             onMessage(text);
     }
 
-    // --- generator ---
     float nextRandom() override
     {
         ++randomCalls;
@@ -78,40 +94,41 @@ public:
         events.push_back("reseed@" + std::to_string(randomCalls));
     }
 
-    // --- drawing ---
-    void draw() override
+    std::string levelPath() const override
     {
-        ++draws;
-        if (state) {
-            state->animFrame = (state->animFrame == 0 || state->animFrame == AnimUnset) ? 1 : 0;
-            drawnLabels = {std::to_string(state->level), std::to_string(state->score), std::to_string(state->lives)};
-        }
-        if (onDraw)
-            onDraw();
+        std::string dir = directory;
+        if (!dir.empty() && dir.back() != '/')
+            dir += '/';
+        return dir + "map.dat";
     }
 
-    // --- scores ---
     void appendScore(const std::string &name, std::int16_t score) override
     {
         appended.push_back({name, score});
         events.push_back("appendScore");
     }
 
-    std::string programDirectory() const override { return directory; }
-
-    // --- window side ---
-    std::string startCaption() const override { return caption; }
-    void setStartCaption(const std::string &c) override { caption = c; }
-    void setLabels(const std::string &level, const std::string &score, const std::string &lives) override
+    // --- View ---
+    void drawn() override
     {
-        labels = {level, score, lives};
+        ++draws;
+        if (state)
+            drawnLabels = labelTexts();
+        if (onDraw)
+            onDraw();
     }
-    void focusBoard() override { ++focusCalls; }
-    void showRating() override { ++ratingCalls; }
-    void exitProgram() override { ++exitCalls; }
+    void labelsChanged() override
+    {
+        if (state)
+            labels = labelTexts();
+    }
 
-    VirtualTimers clock;
-    std::array<long, 3> &fired = clock.fired;
+    std::array<std::string, 3> labelTexts() const
+    {
+        const Labels &l = state->labels;
+        return {std::to_string(l.level), std::to_string(l.score), std::to_string(l.lives)};
+    }
+
     std::vector<std::string> messages;
     std::function<void(const std::string &)> onMessage;
     std::function<void()> onDraw;
@@ -128,8 +145,6 @@ public:
     };
     std::vector<Record> appended;
     std::string directory;
-    std::string caption = "Старт (F2)";
-    int focusCalls = 0, ratingCalls = 0, exitCalls = 0;
 };
 
 }  // namespace dotrun::test

@@ -69,7 +69,8 @@ int reference(const char *mapPath, const char *outPath)
         return 2;
     }
     Renderer renderer;
-    renderer.draw(state);
+    state.animFrame = 1;  // the frame the first draw of a game shows
+    renderer.paint(state);
     if (!renderer.image().copy(0, 0, VisibleWidth, VisibleHeight).save(QString::fromLocal8Bit(outPath), "PNG")) {
         std::fprintf(stderr, "board_probe: cannot write %s\n", outPath);
         return 2;

@@ -12,8 +12,8 @@
 #include <QtTest>
 
 #include "BoardView.h"
+#include "Boards.h"
 #include "Form1.h"
-#include "LevelText.h"
 #include "VirtualPlatform.h"
 
 using namespace dotrun;

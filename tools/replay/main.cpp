@@ -372,19 +372,19 @@ private:
             settle();
     }
 
-    static QString timerLine(const VirtualPlatform &p, int n)
+    static QString timerLine(const Timers &timers, int n)
     {
         const auto id = static_cast<TimerId>(n);
         return QStringLiteral("timer %1 enabled=%2 interval=%3")
             .arg(n)
-            .arg(p.timerEnabled(id) ? 1 : 0)
-            .arg(p.timerInterval(id));
+            .arg(timers.enabled(id) ? 1 : 0)
+            .arg(timers.interval(id));
     }
 
     void dump()
     {
         const GameState &s = form_->state();
-        printLine(QStringLiteral("time %1").arg(platform_.now()));
+        printLine(QStringLiteral("time %1").arg(s.timers.now()));
         printLine(QStringLiteral("state level=%1 score=%2 lives=%3 playerX=%4 playerY=%5 playerDir=%6 wantedDir=%7 "
                                  "dotsEaten=%8 pelletX=%9 pelletY=%10 powerMode=%11 lastGhost=%12 animFrame=%13")
                       .arg(s.level)
@@ -410,7 +410,7 @@ private:
                           .arg(s.ghostSide[k]));
         }
         for (int n = 1; n <= 3; ++n)
-            printLine(timerLine(platform_, n));
+            printLine(timerLine(s.timers, n));
         printLine(QStringLiteral("labels level=%1 score=%2 lives=%3")
                       .arg(form_->Llevel->text(), form_->Lscore->text(), form_->Llife->text()));
         printLine(QStringLiteral("caption ") + form_->Command1->text());

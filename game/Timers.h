@@ -1,0 +1,83 @@
+// The game's three timers: Timer1 the tick, Timer2 the pellets, Timer3 power
+// mode. Each has an interval in whole milliseconds and an enabled flag:
+//  - enabling a disabled timer starts a full interval; enabling an enabled one
+//    changes nothing and its count goes on;
+//  - disabling stops it without firing;
+//  - setting the interval of an enabled timer starts its count anew.
+// A timer enabled at time t falls due at t + I, t + 2I, ...; timers due at
+// one instant fire in the order Timer1, Timer2, Timer3.
+//
+// Time comes from outside. Without a clock the timers run on virtual time
+// that only advance() moves (tests, replays, fuzzing). With a clock (the real
+// game) the time is the clock's, the platform wakes the timers up when the
+// next one falls due (nextDue, takeDue), and a timer that fell behind by a
+// whole interval or more starts counting again from the present instead of
+// firing the beats it missed.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace dotrun {
+
+enum class TimerId { Timer1 = 1, Timer2 = 2, Timer3 = 3 };
+
+inline constexpr int TickInterval = 100;     // Timer1 at every new game
+inline constexpr int PelletInterval = 5000;  // Timer2
+inline constexpr int PowerInterval = 9500;   // Timer3
+
+class Timers {
+public:
+    struct Timer {
+        bool enabled = false;
+        int interval = 0;
+        long long due = 0;  // next due time while enabled
+    };
+
+    Timers();
+
+    void enable(TimerId id);
+    void disable(TimerId id);
+    bool enabled(TimerId id) const { return timer(id).enabled; }
+    void setInterval(TimerId id, int ms);
+    int interval(TimerId id) const { return timer(id).interval; }
+    void disableAll();
+
+    // The present, in milliseconds: the clock's, or the virtual time.
+    long long now() const { return clock_ ? clock_() : now_; }
+    // Puts the timers on a real clock (see above); an empty function goes back to virtual time.
+    void useClock(std::function<long long()> clock) { clock_ = std::move(clock); }
+    // Called after every change of a flag or an interval: the platform re-arms its wake-up.
+    std::function<void()> onChange;
+
+    // The time the next enabled timer falls due, if any is enabled.
+    std::optional<long long> nextDue() const;
+    // The timer that falls due first at or before until, with its count moved
+    // on to its next due time; nothing when none is due by then.
+    std::optional<TimerId> takeDue(long long until);
+
+    // Virtual time: advances it by ms and calls fire for every timer that
+    // falls due meanwhile, at its due time, in time order. Stops early when
+    // stop() turns true. A nested call (from inside fire) may move the time
+    // past this call's end; time never goes back.
+    void advance(long long ms, const std::function<void(TimerId)> &fire, const std::function<bool()> &stop = {});
+
+    Timer &timer(TimerId id) { return timers_[static_cast<std::size_t>(id) - 1]; }
+    const Timer &timer(TimerId id) const { return timers_[static_cast<std::size_t>(id) - 1]; }
+
+    std::array<long, 3> fired{};  // how often each timer fired
+
+private:
+    void changed()
+    {
+        if (onChange)
+            onChange();
+    }
+
+    std::array<Timer, 3> timers_;
+    long long now_ = 0;
+    std::function<long long()> clock_;
+};
+
+}  // namespace dotrun
