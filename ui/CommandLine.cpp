@@ -28,7 +28,8 @@ QString whereText()
 {
     const FileLocations where = locateFiles();
     const QString scores = QDir::toNativeSeparators(QDir(where.scoreDirectory).filePath(QStringLiteral("score.dat")));
-    QString text = QStringLiteral("Files:\n  level:  %1\n  scores: %2\n").arg(QDir::toNativeSeparators(where.levelFile), scores);
+    QString text =
+        QStringLiteral("Files:\n  level:  %1\n  scores: %2\n").arg(QDir::toNativeSeparators(where.levelFile), scores);
     if (where.portable)
         text += QStringLiteral("  (portable: both lie beside the program)\n");
     else
@@ -63,7 +64,7 @@ std::optional<int> handleCommandLine(int argc, char *argv[])
     // parser and are left for QApplication; only the parse result is used.
     parser.parse(QCoreApplication::arguments());
 
-    if (parser.isSet(help)) {
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         print(stdout, parser.helpText() + QLatin1Char('\n') + whereText());
         return 0;
     }

@@ -19,10 +19,7 @@ namespace {
 // platform takes the two locations apart.
 class LocatedPlatform : public dotrun::QtPlatform {
 public:
-    QString programDirectory() const override
-    {
-        return QFileInfo(dotrun::locateFiles().levelFile).absolutePath();
-    }
+    QString programDirectory() const override { return QFileInfo(dotrun::locateFiles().levelFile).absolutePath(); }
 };
 
 }  // namespace
