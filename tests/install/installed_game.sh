@@ -61,12 +61,15 @@ appstreamcli validate --no-net "$PREFIX/share/metainfo/org.dotrun.Dotrun.metainf
 echo "installed files are in place and valid"
 
 # A user with a home of their own and a read-only program directory.
-export HOME="$WORK/home" XDG_DATA_HOME="$WORK/home/.local/share" XDG_DATA_DIRS="$PREFIX/share"
+# XDG_DATA_DIRS names only the scratch prefix, and only for the game: the
+# window manager still needs its themes from the system's directories.
+export HOME="$WORK/home" XDG_DATA_HOME="$WORK/home/.local/share"
+GAME_DATA_DIRS="$PREFIX/share"
 mkdir -p "$HOME"
 chmod a-w "$PREFIX/bin"
 USER_DIR="$XDG_DATA_HOME/dotrun"
 
-help="$(env -u DISPLAY "$PREFIX/bin/dotrun" --help)" || fail "--help of the installed program"
+help="$(env -u DISPLAY XDG_DATA_DIRS="$GAME_DATA_DIRS" "$PREFIX/bin/dotrun" --help)" || fail "--help of the installed program"
 grep -qF "level:  $PREFIX/share/dotrun/map.dat" <<<"$help" || fail "--help names the wrong level: $help"
 grep -qF "scores: $USER_DIR/score.dat" <<<"$help" || fail "--help names the wrong score file: $help"
 
@@ -80,7 +83,7 @@ start_x_session "$WORK" || exit 1
 
 # The menu entry's command, found on PATH like a desktop would.
 exec_line="$(sed -n 's/^Exec=//p' "$PREFIX/share/applications/org.dotrun.Dotrun.desktop")"
-(cd "$HOME" && PATH="$PREFIX/bin:$PATH" QT_QPA_PLATFORM=xcb exec $exec_line >"$WORK/dotrun.log" 2>&1) &
+(cd "$HOME" && PATH="$PREFIX/bin:$PATH" XDG_DATA_DIRS="$GAME_DATA_DIRS" QT_QPA_PLATFORM=xcb exec $exec_line >"$WORK/dotrun.log" 2>&1) &
 APP_PID=$!
 running() { kill -0 "$APP_PID" 2>/dev/null; }
 dotrun_windows() { xdotool search --onlyvisible --name '^Dotrun$' 2>/dev/null; }
@@ -116,7 +119,7 @@ recorded() {
     for id in $(dotrun_windows); do
         [ "$id" = "$WINDOW" ] && continue
         timeout 3 xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
-        xdotool key --window "$id" Return
+        xdotool key Return
         BOXES=$((BOXES + 1))
         sleep 0.3
     done
@@ -124,6 +127,9 @@ recorded() {
 }
 wait_for 120 recorded || fail "no record in $USER_DIR within 120 s ($BOXES message boxes closed)"
 running || fail "dotrun ended during the game: $(cat "$WORK/dotrun.log")"
+# Two lost lives and the game over; a box still open at the next look is
+# counted again.
+[ "$BOXES" -ge 3 ] || fail "the record came after only $BOXES message boxes"
 echo "game over after $BOXES message boxes"
 
 timeout 3 xdotool windowactivate --sync "$WINDOW" >/dev/null 2>&1 || true
