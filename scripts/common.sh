@@ -27,8 +27,13 @@ ensure_packages() {
             exit 1
         fi
     fi
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    # apt prints one line per package downloaded, unpacked and set up, so a
+    # long first installation shows its progress.
+    log "updating the package lists"
+    "${sudo[@]}" apt-get update -q
+    log "downloading and installing ${#missing[@]} packages with their dependencies"
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+    log "packages installed"
 }
 
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core fonts-liberation2)
@@ -37,6 +42,8 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
 build_tree() {
     local dir="$1"
     shift
+    log "configuring $dir"
     cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+    log "building $dir"
     cmake --build "$dir" -j "$JOBS"
 }

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# The game installed into a scratch prefix: the files in place and valid, and
+# the installed program played to a game over under Xvfb, from the menu
+# entry's command, with a read-only program directory. The record must land
+# in the user's data directory.
+#
+#   installed_game.sh BUILD_DIR CATCH_MAP
+#
+# CATCH_MAP is a small maze whose ghost reaches the player within seconds; it
+# goes into the user's data directory, where it takes precedence over the
+# installed maze. Runs its own Xvfb and openbox.
+set -uo pipefail
+
+BUILD=$1
+CATCH_MAP=$2
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$HERE/../xvfb/xsession.sh"
+
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/dotrun-install.XXXXXX")"
+PREFIX="$WORK/prefix"
+APP_PID=
+cleanup() {
+    if [ -n "$APP_PID" ]; then
+        kill "$APP_PID" 2>/dev/null || true
+        wait "$APP_PID" 2>/dev/null || true
+    fi
+    stop_x_session
+    chmod -R u+w "$WORK" 2>/dev/null
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    [ -n "${DISPLAY:-}" ] && import -display "$DISPLAY" -window root "$PWD/installed_game-failed.png" 2>/dev/null &&
+        echo "screenshot kept in $PWD/installed_game-failed.png" >&2
+    exit 1
+}
+
+cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" || fail "cmake --install: $(cat "$WORK/install.log")"
+
+for f in bin/dotrun share/dotrun/map.dat share/applications/org.dotrun.Dotrun.desktop \
+    share/metainfo/org.dotrun.Dotrun.metainfo.xml share/man/man6/dotrun.6.gz share/doc/dotrun/copyright; do
+    [ -f "$PREFIX/$f" ] || fail "$f is not installed"
+done
+[ -x "$PREFIX/bin/dotrun" ] || fail "bin/dotrun is not executable"
+[ ! -e "$PREFIX/bin/map.dat" ] || fail "map.dat is installed beside the program"
+[ ! -e "$PREFIX/bin/dotrun-replay" ] || fail "the developer tool dotrun-replay is installed"
+for size in 16 32 48 64 128 256; do
+    icon="$PREFIX/share/icons/hicolor/${size}x${size}/apps/dotrun.png"
+    [ -f "$icon" ] || fail "no ${size}x${size} icon"
+    [ "$(identify -format '%w %h' "$icon")" = "$size $size" ] || fail "$icon is not $size x $size"
+done
+# Whole-factor nearest-neighbour enlargement: the 256 icon is the 32 one
+# with every pixel repeated 8 x 8.
+convert "$PREFIX/share/icons/hicolor/32x32/apps/dotrun.png" -filter point -resize 800% "$WORK/expect256.png"
+compare -metric AE "$PREFIX/share/icons/hicolor/256x256/apps/dotrun.png" "$WORK/expect256.png" null: 2>"$WORK/ae" ||
+    fail "the 256 icon is not the 32 one scaled 8 times: $(cat "$WORK/ae") pixels differ"
+gzip -t "$PREFIX/share/man/man6/dotrun.6.gz" || fail "the manual page is no gzip file"
+desktop-file-validate "$PREFIX/share/applications/org.dotrun.Dotrun.desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net "$PREFIX/share/metainfo/org.dotrun.Dotrun.metainfo.xml" || fail "appstreamcli validate"
+echo "installed files are in place and valid"
+
+# A user with a home of their own and a read-only program directory.
+# XDG_DATA_DIRS names only the scratch prefix, and only for the game: the
+# window manager still needs its themes from the system's directories.
+export HOME="$WORK/home" XDG_DATA_HOME="$WORK/home/.local/share"
+GAME_DATA_DIRS="$PREFIX/share"
+mkdir -p "$HOME"
+chmod a-w "$PREFIX/bin"
+USER_DIR="$XDG_DATA_HOME/dotrun"
+
+help="$(env -u DISPLAY XDG_DATA_DIRS="$GAME_DATA_DIRS" "$PREFIX/bin/dotrun" --help)" || fail "--help of the installed program"
+grep -qF "level:  $PREFIX/share/dotrun/map.dat" <<<"$help" || fail "--help names the wrong level: $help"
+grep -qF "scores: $USER_DIR/score.dat" <<<"$help" || fail "--help names the wrong score file: $help"
+
+mkdir -p "$USER_DIR"
+cp "$CATCH_MAP" "$USER_DIR/map.dat"
+
+require_x_tools Xvfb openbox xdotool xprop import
+mkdir -m 700 "$WORK/runtime"
+export XDG_RUNTIME_DIR="$WORK/runtime"
+start_x_session "$WORK" || exit 1
+
+# The menu entry's command, found on PATH like a desktop would.
+exec_line="$(sed -n 's/^Exec=//p' "$PREFIX/share/applications/org.dotrun.Dotrun.desktop")"
+(cd "$HOME" && PATH="$PREFIX/bin:$PATH" XDG_DATA_DIRS="$GAME_DATA_DIRS" QT_QPA_PLATFORM=xcb exec $exec_line >"$WORK/dotrun.log" 2>&1) &
+APP_PID=$!
+running() { kill -0 "$APP_PID" 2>/dev/null; }
+dotrun_windows() { xdotool search --onlyvisible --name '^Dotrun$' 2>/dev/null; }
+
+DIALOG=
+find_dialog() { DIALOG="$(dotrun_windows | head -n 1)"; [ -n "$DIALOG" ] || ! running; }
+wait_for 15 find_dialog || fail "no name prompt within 15 s"
+running || fail "dotrun ended before the name prompt: $(cat "$WORK/dotrun.log")"
+timeout 3 xdotool windowactivate --sync "$DIALOG" >/dev/null 2>&1 || true
+xdotool type --delay 10 'Tester'
+xdotool key Return
+
+WINDOW=
+find_game_window() {
+    local id
+    for id in $(dotrun_windows); do
+        [ "$id" != "$DIALOG" ] && WINDOW=$id && return 0
+    done
+    ! running
+}
+wait_for 10 find_game_window || fail "no game window within 10 s of the name"
+running || fail "dotrun ended after the name: $(cat "$WORK/dotrun.log")"
+timeout 3 xdotool windowactivate --sync "$WINDOW" >/dev/null 2>&1 || true
+xdotool key F2
+
+# Each capture opens a message box; the third one's "Game Over" box is
+# followed by the record. Every box is closed with Return.
+BOXES=0
+recorded() {
+    running || return 0
+    [ -s "$USER_DIR/score.dat" ] && return 0
+    local id
+    for id in $(dotrun_windows); do
+        [ "$id" = "$WINDOW" ] && continue
+        timeout 3 xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
+        xdotool key Return
+        BOXES=$((BOXES + 1))
+        sleep 0.3
+    done
+    return 1
+}
+wait_for 120 recorded || fail "no record in $USER_DIR within 120 s ($BOXES message boxes closed)"
+running || fail "dotrun ended during the game: $(cat "$WORK/dotrun.log")"
+# Two lost lives and the game over; a box still open at the next look is
+# counted again.
+[ "$BOXES" -ge 3 ] || fail "the record came after only $BOXES message boxes"
+echo "game over after $BOXES message boxes"
+
+timeout 3 xdotool windowactivate --sync "$WINDOW" >/dev/null 2>&1 || true
+xdotool key F5
+wait_for 10 sh -c "! kill -0 $APP_PID 2>/dev/null" || fail "dotrun still runs 10 s after F5"
+wait "$APP_PID"
+status=$?
+APP_PID=
+[ "$status" -eq 0 ] || fail "dotrun exited with status $status"
+
+head -n 1 "$USER_DIR/score.dat" | grep -q '^Tester' || fail "the record is not Tester's: $(od -c "$USER_DIR/score.dat" | head)"
+[ ! -e "$PREFIX/bin/score.dat" ] || fail "a score file appeared in the program directory"
+echo PASS

@@ -1,0 +1,25 @@
+// The program's command line (--help, --version) and the check for a display,
+// both done before any window exists, so that they work without a display.
+#pragma once
+
+#include <optional>
+
+namespace dotrun {
+
+// Handles --help and --version. Returns the exit status when the program
+// should end here (after printing the help or the version, or an error
+// message for an unknown long option), and nothing when the game should
+// start. Options Qt itself understands (-platform, -style, ...) are left to
+// QApplication.
+std::optional<int> handleCommandLine(int argc, char *argv[]);
+
+// Whether Qt can open a window: platform is the value of QT_QPA_PLATFORM (or
+// null), x11 and wayland those of DISPLAY and WAYLAND_DISPLAY (or null). The
+// platform value may list several plug-ins separated by ";", each with
+// ":options"; it is usable when one of them is.
+bool displayAvailable(const char *platform, const char *x11, const char *wayland);
+
+// The same for this process's environment, on Linux; true elsewhere.
+bool displayAvailable();
+
+}  // namespace dotrun

@@ -1,0 +1,44 @@
+// Where the game finds its level file and keeps its score file.
+//
+// A portable copy (map.dat beside the executable) keeps both files in the
+// program's directory, as it always has. An installed copy reads map.dat from
+// the first data directory that holds one, the user's own data directory
+// first, and keeps score.dat in the user's data directory, since the program's
+// directory is read-only there.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace dotrun {
+
+struct FileLocations {
+    QString levelFile;       // full path of map.dat
+    QString scoreDirectory;  // the directory that holds (or will hold) score.dat
+    bool portable;           // true when both lie in the program's directory
+};
+
+// The choice itself, from explicit directories. userDataDirectory is the
+// user's own game data directory (e.g. ~/.local/share/dotrun);
+// dataDirectories are the installed game data directories in order of
+// precedence. When no directory holds map.dat, levelFile names the one in the
+// first installed directory (or the user's, without any), so that the game's
+// message about a missing level names a sensible place.
+FileLocations locateFiles(const QString &programDirectory, const QString &userDataDirectory,
+                          const QStringList &dataDirectories);
+
+// The choice for this process: the executable's directory, the user's data
+// directory and the system data directories (XDG_DATA_DIRS, then the
+// directory the build installs into). Needs a QCoreApplication.
+FileLocations locateFiles();
+
+// The user's game data directory, e.g. ~/.local/share/dotrun.
+QString userDataDirectory();
+// The installed game data directories, in order of precedence.
+QStringList installedDataDirectories();
+
+// Creates the score directory (with its parents) if it is missing; the score
+// file itself is created by the first append. False if it cannot be made.
+bool makeScoreDirectory(const FileLocations &locations);
+
+}  // namespace dotrun
