@@ -67,7 +67,7 @@ std::optional<TimerId> Timers::takeDue(long long until)
     if (clock_) {
         t.due += t.interval;
         const long long present = clock_();
-        if (t.due < present)
+        if (t.due <= present)
             t.due = present + t.interval;
     } else {
         if (now_ < t.due)

@@ -9,7 +9,7 @@
 
 namespace dotrun {
 
-QtPlatform::QtPlatform(QObject *parent) : QObject(parent) {}
+QtPlatform::QtPlatform(QObject *parent) : QObject(parent), locations_(locateFiles()) {}
 
 void QtPlatform::showMessage(QWidget *parent, const QString &text)
 {
@@ -29,12 +29,13 @@ QString QtPlatform::askName(QWidget *parent)
 
 std::string QtPlatform::levelPath() const
 {
-    return (QCoreApplication::applicationDirPath() + QStringLiteral("/map.dat")).toStdString();
+    return locations_.levelFile.toStdString();
 }
 
 QString QtPlatform::scoreDirectory() const
 {
-    return QCoreApplication::applicationDirPath();
+    makeScoreDirectory(locations_);
+    return locations_.scoreDirectory;
 }
 
 void QtPlatform::exitProgram()

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include "FileLocations.h"
 #include "Platform.h"
 #include "Random.h"
 #include "RealClock.h"
@@ -26,10 +27,13 @@ public:
     void reseedRandom() override { generator_.reseedFromClock(); }
 
     std::string levelPath() const override;
+    // The directory is made on first use, so that an installed game's
+    // record never fails for a missing directory.
     QString scoreDirectory() const override;
     void exitProgram() override;
 
 private:
+    FileLocations locations_;
     RealClock clock_;
     Generator generator_;
 };

@@ -2,27 +2,11 @@
 #include <cstdio>
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QStyleFactory>
 
 #include "CommandLine.h"
-#include "FileLocations.h"
 #include "Form1.h"
 #include "QtPlatform.h"
-
-namespace {
-
-// Interim: the platform still has one directory for both files. It is the
-// level's directory, which is the program's directory in a portable copy and
-// the user's data directory when the user keeps a map.dat there; an installed
-// copy that reads the shared map.dat still cannot keep its scores until the
-// platform takes the two locations apart.
-class LocatedPlatform : public dotrun::QtPlatform {
-public:
-    QString programDirectory() const override { return QFileInfo(dotrun::locateFiles().levelFile).absolutePath(); }
-};
-
-}  // namespace
 
 int main(int argc, char *argv[])
 {
@@ -39,7 +23,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
-    LocatedPlatform platform;
+    dotrun::QtPlatform platform;
     dotrun::Form1 form(platform);
     if (!form.startUp())
         return 0;

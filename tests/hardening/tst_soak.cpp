@@ -292,5 +292,20 @@ void TestSoak::wholeGames()
     QCOMPARE(readFile(dir.filePath(QStringLiteral("score.dat"))), bytes);
 }
 
-QTEST_GUILESS_MAIN(TestSoak)
+int main(int argc, char *argv[])
+{
+    // QtTest ends any test function after five minutes. A soak asked for a
+    // time gets that time and a margin; one asked for a number of games gets
+    // as long as they take.
+    if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT")) {
+        const long seconds = envLong("DOTRUN_SOAK_SECONDS", 0);
+        if (seconds > 0)
+            qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number((static_cast<qint64>(seconds) + 120) * 1000));
+        else if (!qEnvironmentVariableIsEmpty("DOTRUN_SOAK_GAMES"))
+            qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(qint64(7) * 24 * 3600 * 1000));
+    }
+    QCoreApplication app(argc, argv);
+    TestSoak test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_soak.moc"

@@ -73,8 +73,11 @@ help="$(env -u DISPLAY XDG_DATA_DIRS="$GAME_DATA_DIRS" "$PREFIX/bin/dotrun" --he
 grep -qF "level:  $PREFIX/share/dotrun/map.dat" <<<"$help" || fail "--help names the wrong level: $help"
 grep -qF "scores: $USER_DIR/score.dat" <<<"$help" || fail "--help names the wrong score file: $help"
 
-mkdir -p "$USER_DIR"
-cp "$CATCH_MAP" "$USER_DIR/map.dat"
+# The installed maze is swapped for one whose ghosts catch at once; the
+# user's data directory does not exist yet, so the first record creates it.
+chmod u+w "$PREFIX/share/dotrun/map.dat" 2>/dev/null || true
+cp "$CATCH_MAP" "$PREFIX/share/dotrun/map.dat"
+[ ! -e "$USER_DIR" ] || fail "$USER_DIR exists before the game"
 
 require_x_tools Xvfb openbox xdotool xprop import
 mkdir -m 700 "$WORK/runtime"
