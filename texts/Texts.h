@@ -50,6 +50,7 @@ inline std::string levelFile(const std::string &path)
     return "Файл уровня «" + path + "»";
 }
 inline constexpr const char *LevelMissing = " не найден или не читается.";
+inline constexpr const char *LevelEmpty = " пуст: в нём нет ни одной клетки.";
 inline std::string levelLine(int line)
 {
     return ", строка " + std::to_string(line) + ": ";
@@ -64,6 +65,8 @@ inline std::string levelOutOfRange(const std::string &field)
     return "число «" + field + "» вне диапазона от -32768 до 32767.";
 }
 inline constexpr const char *LevelNoSeparator = "после последнего «|» стоят лишние знаки.";
+inline constexpr const char *LevelNoBar =
+    "в строке нет ни одного знака «|»: каждая клетка — число, за которым стоит «|».";
 inline constexpr const char *LevelTooManyCells = "в строке больше 22 клеток.";
 inline constexpr const char *LevelTooManyRows = "лишняя строка: на поле только 18 строк.";
 inline constexpr const char *LevelOtherFault = "ошибка.";
