@@ -371,7 +371,9 @@ void TestForm2::tenMegabyteFile()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const qint64 opened = timer.elapsed();
     qInfo("10 MB, %d records: window loaded and shown in %lld ms", count, static_cast<long long>(opened));
-    QVERIFY2(opened < 1000, "the window took a second or more to open");
+    // About 0.75 s here against 7.8 s for a fill in one go; the bound leaves
+    // room for a loaded machine and sanitizer builds.
+    QVERIFY2(opened < 3000, "the window took three seconds or more to open");
 
     QCOMPARE(form.text1().size(), kHeader1.size() + qsizetype(count) * 5);
     QVERIFY(form.text2().endsWith(" 123 \r\n"));
