@@ -1,10 +1,11 @@
 #include "LevelFile.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
-#include <system_error>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Texts.h"
 
@@ -30,6 +31,8 @@ std::string_view trimBlanks(std::string_view s)
     return s;
 }
 
+const char Ellipsis[] = "…";
+
 // Any magnitude above this is out of range whatever its sign; capping the
 // accumulator here keeps a field of a million digits from overflowing.
 constexpr long MagnitudeCap = 100000;
@@ -40,7 +43,7 @@ std::string shownField(std::string_view raw)
 {
     const std::string_view trimmed = trimBlanks(raw);
     const std::string_view field = trimmed.empty() ? raw : trimmed;
-    constexpr std::size_t MaxShown = 20;
+    constexpr std::size_t MaxShown = 20;  // LevelReader::ShownField
     std::string out;
     const std::size_t n = field.size() < MaxShown ? field.size() : MaxShown;
     for (std::size_t k = 0; k < n; ++k) {
@@ -48,55 +51,72 @@ std::string shownField(std::string_view raw)
         out += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '?';
     }
     if (field.size() > MaxShown)
-        out += "…";
+        out += Ellipsis;
     return out;
 }
 
 }  // namespace
 
-bool parseCellNumber(std::string_view field, i16 &value, LevelFault &fault)
+void LevelReader::NumberState::add(char c)
 {
-    std::string_view s = trimBlanks(field);
-    bool negative = false;
-    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-        negative = s.front() == '-';
-        s.remove_prefix(1);
-    }
-
-    // Whole part.
-    long magnitude = 0;
-    std::size_t k = 0;
-    std::size_t wholeDigits = 0;
-    for (; k < s.size() && isDigit(s[k]); ++k, ++wholeDigits) {
-        if (magnitude <= MagnitudeCap)
-            magnitude = magnitude * 10 + (s[k] - '0');
-    }
-
-    // Fraction: decides the rounding only, exactly on the decimal digits.
-    std::size_t fractionDigits = 0;
-    int firstFraction = 0;     // first digit after the point
-    bool restNonZero = false;  // any non-zero digit after the first
-    if (k < s.size() && s[k] == '.') {
-        ++k;
-        for (; k < s.size() && isDigit(s[k]); ++k, ++fractionDigits) {
-            if (fractionDigits == 0)
-                firstFraction = s[k] - '0';
-            else if (s[k] != '0')
-                restNonZero = true;
+    switch (stage) {
+    case Lead:
+        if (isBlank(c))
+            return;
+        if (c == '+' || c == '-') {
+            negative = c == '-';
+            stage = Sign;
+            return;
         }
+        [[fallthrough]];
+    case Sign:
+    case Whole:
+        if (isDigit(c)) {
+            ++digits;
+            if (magnitude <= MagnitudeCap)
+                magnitude = magnitude * 10 + (c - '0');
+            stage = Whole;
+        } else if (c == '.') {
+            stage = Fraction;
+        } else {
+            stage = isBlank(c) && stage != Lead ? Trail : Bad;
+        }
+        return;
+    case Fraction:
+        if (isDigit(c)) {
+            ++digits;
+            if (!fractionSeen)
+                firstFraction = c - '0';
+            else if (c != '0')
+                restNonZero = true;
+            fractionSeen = true;
+        } else {
+            stage = isBlank(c) ? Trail : Bad;
+        }
+        return;
+    case Trail:
+        // A blank inside the number: it is not one.
+        if (!isBlank(c))
+            stage = Bad;
+        return;
+    case Bad: return;
     }
+}
 
-    if (k != s.size() || wholeDigits + fractionDigits == 0) {
+namespace {
+
+bool numberValue(const LevelReader::NumberState &n, i16 &value, LevelFault &fault)
+{
+    if (n.stage == LevelReader::NumberState::Bad || n.digits == 0) {
         fault = LevelFault::NotANumber;
         return false;
     }
-
+    long magnitude = n.magnitude;
     // Round to nearest, halves to even.
-    if (firstFraction > 5 || (firstFraction == 5 && restNonZero) ||
-        (firstFraction == 5 && !restNonZero && (magnitude % 2) == 1))
+    if (n.firstFraction > 5 || (n.firstFraction == 5 && n.restNonZero) ||
+        (n.firstFraction == 5 && !n.restNonZero && (magnitude % 2) == 1))
         ++magnitude;
-
-    const long signedValue = negative ? -magnitude : magnitude;
+    const long signedValue = n.negative ? -magnitude : magnitude;
     if (signedValue < -32768 || signedValue > 32767) {
         fault = LevelFault::OutOfRange;
         return false;
@@ -106,85 +126,205 @@ bool parseCellNumber(std::string_view field, i16 &value, LevelFault &fault)
     return true;
 }
 
+}  // namespace
+
+void LevelReader::FieldText::add(char c)
+{
+    if (raw.size() < KeptField)
+        raw += c;
+    if (!isBlank(c)) {
+        if (!anyNonBlank) {
+            anyNonBlank = true;
+            firstNonBlank = size;
+        }
+        lastNonBlank = size;
+    }
+    if (anyNonBlank && trimmed.size() < ShownField)
+        trimmed += c;
+    ++size;
+}
+
+bool LevelReader::FieldText::frozen() const
+{
+    return size > KeptField && anyNonBlank && lastNonBlank - firstNonBlank >= ShownField;
+}
+
+std::string LevelReader::FieldText::kept() const
+{
+    if (size <= KeptField)
+        return raw;
+    if (!anyNonBlank)
+        return raw.substr(0, ShownField + 1);
+    if (lastNonBlank - firstNonBlank < ShownField)
+        return trimmed.substr(0, static_cast<std::size_t>(lastNonBlank - firstNonBlank + 1));
+    // Longer than the message shows: its first characters and a mark.
+    return trimmed + Ellipsis;
+}
+
+void LevelReader::fail(LevelFault fault)
+{
+    result_ = {};
+    result_.fault = fault;
+    result_.line =
+        row_ < std::numeric_limits<int>::max() ? static_cast<int>(row_ + 1) : std::numeric_limits<int>::max();
+    if (fault != LevelFault::EmptyField)
+        result_.field = text_.kept();
+    failed_ = true;
+}
+
+void LevelReader::resetField()
+{
+    number_ = {};
+    text_ = {};
+}
+
+void LevelReader::endField()
+{
+    i16 value = 0;
+    LevelFault fault = LevelFault::None;
+    if (!numberValue(number_, value, fault))
+        return fail(fault);
+    if (row_ >= BoardRows)
+        return fail(LevelFault::TooManyRows);
+    if (column_ >= BoardCols)
+        return fail(LevelFault::TooManyCells);
+    board_(column_, static_cast<int>(row_)) = value;
+    ++column_;
+    ++cells_;
+    resetField();
+}
+
+void LevelReader::endLine()
+{
+    // A single character after the last "|" is never read: neither a digit
+    // nor a "|". Two or more are a fault.
+    if (!barPending_ && text_.size >= 2) {
+        fail(LevelFault::NoSeparator);
+        result_.noBar = column_ == 0;
+        return;
+    }
+    barPending_ = false;
+    resetField();
+    column_ = 0;
+    lineStarted_ = false;
+    // Lines after the last board row count on harmlessly.
+    if (row_ < std::numeric_limits<long long>::max())
+        ++row_;
+}
+
+void LevelReader::addChar(char c)
+{
+    lineStarted_ = true;
+    if (barPending_)
+        return fail(LevelFault::EmptyField);
+    if (c == '|') {
+        if (text_.size == 0)
+            barPending_ = true;
+        else
+            endField();
+        return;
+    }
+    number_.add(c);
+    text_.add(c);
+}
+
+bool LevelReader::feed(std::string_view piece)
+{
+    if (failed_ || finished_)
+        return !failed_;
+    const char *p = piece.data();
+    const char *const end = p + piece.size();
+    while (p < end) {
+        const char c = *p;
+        if (afterCr_) {
+            afterCr_ = false;
+            if (c == '\n') {
+                ++p;
+                continue;
+            }
+        }
+        if (c == '\r') {
+            endLine();
+            afterCr_ = true;
+        } else if (c == '\n') {
+            endLine();
+        } else if (c != '|' && number_.stage == NumberState::Bad && text_.frozen()) {
+            // The field is no number and what is kept of it is complete: only
+            // where it ends matters, at a "|" or at the end of the line.
+            const char *stop = end;
+            for (char mark : {'|', '\r', '\n'})
+                if (const void *hit = std::memchr(p, mark, static_cast<std::size_t>(stop - p)))
+                    stop = static_cast<const char *>(hit);
+            text_.size += static_cast<std::uint64_t>(stop - p);
+            p = stop;
+            continue;
+        } else {
+            addChar(c);
+        }
+        if (failed_)
+            return false;
+        ++p;
+    }
+    return true;
+}
+
+LevelResult LevelReader::finish()
+{
+    if (!failed_ && !finished_ && lineStarted_)
+        endLine();  // the last line without a line end
+    finished_ = true;
+    result_.cells = cells_;
+    return result_;
+}
+
+bool parseCellNumber(std::string_view field, i16 &value, LevelFault &fault)
+{
+    LevelReader::NumberState n;
+    for (char c : field)
+        n.add(c);
+    return numberValue(n, value, fault);
+}
+
 LevelResult readLevel(std::string_view text, Board &board)
 {
-    LevelResult result;
-    std::size_t pos = 0;
-    int row = 0;
-
-    // The end-of-file test comes before each line, so a text that ends with
-    // a line end gives no extra, empty row.
-    while (pos < text.size()) {
-        // A line ends at CR LF, or at a lone CR or a lone LF.
-        std::size_t end = pos;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
-            ++end;
-        const std::string_view line = text.substr(pos, end - pos);
-        if (end < text.size()) {
-            if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
-                pos = end + 2;
-            else
-                pos = end + 1;
-        } else {
-            pos = end;
-        }
-        const int lineNumber = row + 1;
-
-        // Positions count from 1, as in the file format: the loop runs while
-        // p is less than the length, so a single character after the last
-        // "|" is never read.
-        int column = 0;
-        std::size_t p = 1;
-        while (p < line.size()) {
-            const std::size_t bar = line.find('|', p - 1);
-            if (bar == std::string_view::npos) {
-                result = {LevelFault::NoSeparator, lineNumber, std::string(line.substr(p - 1))};
-                return result;
-            }
-            const std::size_t q = bar + 1;  // 1-based position of the "|"
-            const std::string_view field = line.substr(p - 1, q - p);
-            if (field.empty()) {
-                result = {LevelFault::EmptyField, lineNumber, {}};
-                return result;
-            }
-            i16 value = 0;
-            LevelFault fault = LevelFault::None;
-            if (!parseCellNumber(field, value, fault)) {
-                result = {fault, lineNumber, std::string(field)};
-                return result;
-            }
-            if (row >= BoardRows) {
-                result = {LevelFault::TooManyRows, lineNumber, std::string(field)};
-                return result;
-            }
-            if (column >= BoardCols) {
-                result = {LevelFault::TooManyCells, lineNumber, std::string(field)};
-                return result;
-            }
-            board(column, row) = value;
-            ++column;
-            p = q + 1;
-        }
-        // Lines after the last board row count on harmlessly.
-        if (row < std::numeric_limits<int>::max())
-            ++row;
-    }
-    return result;
+    LevelReader reader(board);
+    reader.feed(text);
+    return reader.finish();
 }
 
 LevelResult readLevelFile(const std::string &path, Board &board)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
+    // O_NONBLOCK: a FIFO in the file's place must not hang the program.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return {LevelFault::Missing, 0, {}};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
         return {LevelFault::Missing, 0, {}};
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {LevelFault::Missing, 0, {}};
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return {LevelFault::Missing, 0, {}};
-    return readLevel(text, board);
+
+    LevelReader reader(board);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return {LevelFault::Missing, 0, {}};
+        }
+        if (n == 0 || !reader.feed(std::string_view(buffer, static_cast<std::size_t>(n))))
+            break;
+    }
+    ::close(fd);
+
+    LevelResult result = reader.finish();
+    // A file that gives no cell would leave a board that can be neither won
+    // nor lost.
+    if (result.ok() && result.cells == 0)
+        result.fault = LevelFault::Empty;
+    return result;
 }
 
 std::string levelFaultMessage(const LevelResult &result, const std::string &path)
@@ -192,15 +332,18 @@ std::string levelFaultMessage(const LevelResult &result, const std::string &path
     const std::string file = texts::levelFile(path);
     if (result.fault == LevelFault::Missing)
         return file + texts::LevelMissing;
+    if (result.fault == LevelFault::Empty)
+        return file + texts::LevelEmpty;
 
     const std::string at = file + texts::levelLine(result.line);
     switch (result.fault) {
     case LevelFault::None: return {};
-    case LevelFault::Missing: break;
+    case LevelFault::Missing:
+    case LevelFault::Empty: break;
     case LevelFault::EmptyField: return at + texts::LevelEmptyField;
     case LevelFault::NotANumber: return at + texts::levelNotANumber(shownField(result.field));
     case LevelFault::OutOfRange: return at + texts::levelOutOfRange(shownField(result.field));
-    case LevelFault::NoSeparator: return at + texts::LevelNoSeparator;
+    case LevelFault::NoSeparator: return at + (result.noBar ? texts::LevelNoBar : texts::LevelNoSeparator);
     case LevelFault::TooManyCells: return at + texts::LevelTooManyCells;
     case LevelFault::TooManyRows: return at + texts::LevelTooManyRows;
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,20 +19,98 @@ enum class LevelFault {
     NoSeparator,   // two or more characters after the last "|"
     TooManyCells,  // more than 22 cells in a line
     TooManyRows,   // a cell in a line after the 18th
+    Empty,         // the file gives no cell at all (only readLevelFile reports it)
 };
 
 struct LevelResult {
     LevelFault fault = LevelFault::None;
-    int line = 0;       // 1-based line of the fault (0 for Missing)
-    std::string field;  // the offending field, where there is one
+    int line = 0;  // 1-based line of the fault (0 for Missing and Empty)
+    // The offending field, where there is one. A field longer than
+    // LevelReader::KeptField characters is kept shortened to the part the
+    // message shows, so a fault in a huge file holds no huge text.
+    std::string field;
+    // NoSeparator only: the line holds no "|" at all.
+    bool noBar = false;
+    // Cells stored by the read, up to the fault.
+    long cells = 0;
     bool ok() const { return fault == LevelFault::None; }
+};
+
+// Reads level text piece by piece into the board, in constant memory: the
+// text may be split anywhere, and the result is the same as reading it in one
+// piece. Stops at the first fault, leaving the cells stored so far; cells the
+// text does not give keep their values.
+class LevelReader {
+public:
+    static constexpr std::size_t KeptField = 64;
+
+    explicit LevelReader(Board &board) : board_(board) {}
+
+    // Reads the next piece. Returns false once a fault is found; the rest of
+    // the text cannot change the result then.
+    bool feed(std::string_view piece);
+    // Ends the text and returns the result.
+    LevelResult finish();
+
+    // The number of one field, read character by character (blanks around
+    // it, sign, whole digits, fraction), as parseCellNumber reads it.
+    struct NumberState {
+        enum Stage { Lead, Sign, Whole, Fraction, Trail, Bad } stage = Lead;
+        long magnitude = 0;
+        bool negative = false;
+        std::size_t digits = 0;  // whole and fraction digits
+        bool inFraction = false;
+        bool fractionSeen = false;  // the first fraction digit is read
+        int firstFraction = 0;
+        bool restNonZero = false;
+        void add(char c);
+    };
+
+private:
+    static constexpr std::size_t ShownField = 20;  // characters of a field a message quotes
+
+    // What is kept of the field's text for the result.
+    struct FieldText {
+        std::string raw;         // the first KeptField characters
+        std::string trimmed;     // up to 20 characters from the first non-blank
+        std::uint64_t size = 0;  // characters in the field
+        std::uint64_t firstNonBlank = 0;
+        std::uint64_t lastNonBlank = 0;
+        bool anyNonBlank = false;
+        void add(char c);
+        std::string kept() const;
+        bool frozen() const;  // more characters change nothing kept
+    };
+
+    void addChar(char c);
+    void endLine();
+    void endField();  // at a "|" that ends a field of one or more characters
+    void fail(LevelFault fault);
+    void resetField();
+
+    Board &board_;
+    LevelResult result_;
+    long cells_ = 0;
+    bool failed_ = false;
+    bool finished_ = false;
+    long long row_ = 0;
+    int column_ = 0;
+    bool lineStarted_ = false;  // a character of the current line was read
+    bool afterCr_ = false;      // the last character was a CR (an LF right after belongs to it)
+    bool barPending_ = false;   // a "|" at the start of a field: a fault unless the line ends here
+    NumberState number_;
+    FieldText text_;
 };
 
 // Reads the level text into the board; stops at the first fault, leaving the
 // cells stored so far. Cells the text does not give keep their values.
 LevelResult readLevel(std::string_view text, Board &board);
 
-// Reads the file at path into the board.
+// Reads the file at path into the board, as a stream: memory stays bounded
+// whatever the file's size, and the read stops at the first fault. The result
+// is readLevel's over the file's text, except that a file that gives no cell
+// at all (an empty file, or one of line ends only) is the fault Empty. A FIFO,
+// a device or a directory in the file's place is Missing; opening never waits.
 LevelResult readLevelFile(const std::string &path, Board &board);
 
 // Converts one field: blanks around it ignored, optional sign, optional

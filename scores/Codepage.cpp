@@ -140,7 +140,16 @@ std::string utf8ToCp1251(const std::string &utf8)
     });
 }
 
-Cp1251Decoder::Cp1251Decoder() : m_cd(openConverter("UTF-8", "WINDOWS-1251")) {}
+Cp1251Decoder::Cp1251Decoder() : m_cd(openConverter("UTF-8", "WINDOWS-1251"))
+{
+    // A single-byte code page: the UTF-8 text of each byte, converted once,
+    // makes every later line a table look-up.
+    for (int b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        m_table[static_cast<std::size_t>(b)] = convert(
+            static_cast<iconv_t>(m_cd), &byte, 1, [](const unsigned char *, std::size_t) { return std::size_t{1}; });
+    }
+}
 
 Cp1251Decoder::~Cp1251Decoder()
 {
@@ -149,9 +158,16 @@ Cp1251Decoder::~Cp1251Decoder()
 
 std::string Cp1251Decoder::decode(const char *data, std::size_t size)
 {
-    // A single-byte code page: an unconvertible character is one byte.
-    return convert(static_cast<iconv_t>(m_cd), data, size,
-                   [](const unsigned char *, std::size_t) { return std::size_t{1}; });
+    std::string out;
+    out.reserve(size);
+    for (std::size_t k = 0; k < size; ++k) {
+        const unsigned char b = static_cast<unsigned char>(data[k]);
+        if (b < 0x80)
+            out += static_cast<char>(b);
+        else
+            out += m_table[b];
+    }
+    return out;
 }
 
 std::string cp1251ToUtf8(const std::string &bytes)

@@ -1,6 +1,7 @@
 // UTF-8 <-> Windows-1251 through the C library's iconv.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 
@@ -27,7 +28,8 @@ public:
     std::string decode(const std::string &bytes) { return decode(bytes.data(), bytes.size()); }
 
 private:
-    void *m_cd;  // iconv_t
+    void *m_cd;                            // iconv_t
+    std::array<std::string, 256> m_table;  // the UTF-8 text of each byte
 };
 
 }  // namespace dotrun

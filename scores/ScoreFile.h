@@ -25,10 +25,17 @@ std::string scoreFilePath(const std::string &dir);
 // unrepresentable characters as "?"), CR LF, sign position, digits, blank, CR LF.
 std::string encodeScoreRecord(const std::string &name, std::int16_t score);
 
-// Appends one record; the file is created if missing. The record goes out in
-// one write on a file opened for appending; when that write fails or comes
-// out short, the file is cut back to its previous size, so it never holds
-// half a record. On failure ok is false and error says what went wrong.
+// Appends one record; the file is created if missing. Concurrent appends,
+// reads and Clears of several running games are serialised by an advisory
+// lock on score.dat (flock: exclusive here and in clearScores, shared in
+// readScores); where the file system has no locks the append goes on without.
+// A file that ends inside a record is first brought to a record boundary: a
+// last line without CR LF gets it, a name line without a score line gets an
+// empty score line, so old records read as before. When the write fails or
+// comes out short, the append removes its own bytes again, and only those:
+// the file is cut back to its size before the append if it still ends with
+// them. On failure ok is false and error says what went wrong. A pipe or
+// socket in the file's place is refused.
 ScoreFileResult appendScore(const std::string &dir, const std::string &name, std::int16_t score);
 
 // Reads all records in file order. A missing file reads as empty and counts
@@ -44,7 +51,8 @@ std::vector<ScoreRecord> readScores(const std::string &dir, ScoreFileResult *res
 // - a last line without CR LF is taken whole.
 std::vector<ScoreRecord> parseScores(const std::string &bytes);
 
-// Empties the file (creating it if missing). On failure ok is false.
+// Empties the file (creating it if missing), under the exclusive lock. On
+// failure ok is false.
 ScoreFileResult clearScores(const std::string &dir);
 
 }  // namespace dotrun

@@ -2,6 +2,7 @@
 // and the score file take their words from here.
 #pragma once
 
+#include <cerrno>
 #include <string>
 
 namespace dotrun::texts {
@@ -50,6 +51,7 @@ inline std::string levelFile(const std::string &path)
     return "Файл уровня «" + path + "»";
 }
 inline constexpr const char *LevelMissing = " не найден или не читается.";
+inline constexpr const char *LevelEmpty = " пуст: в нём нет ни одной клетки.";
 inline std::string levelLine(int line)
 {
     return ", строка " + std::to_string(line) + ": ";
@@ -64,6 +66,8 @@ inline std::string levelOutOfRange(const std::string &field)
     return "число «" + field + "» вне диапазона от -32768 до 32767.";
 }
 inline constexpr const char *LevelNoSeparator = "после последнего «|» стоят лишние знаки.";
+inline constexpr const char *LevelNoBar =
+    "в строке нет ни одного знака «|»: каждая клетка — число, за которым стоит «|».";
 inline constexpr const char *LevelTooManyCells = "в строке больше 22 клеток.";
 inline constexpr const char *LevelTooManyRows = "лишняя строка: на поле только 18 строк.";
 inline constexpr const char *LevelOtherFault = "ошибка.";
@@ -98,9 +102,55 @@ inline constexpr const char *ErrNameTooLong = "слишком длинный п�
 inline constexpr const char *ErrTooManyFiles = "открыто слишком много файлов";
 inline constexpr const char *ErrTooBig = "файл слишком велик";
 inline constexpr const char *ErrLinkLoop = "слишком много символических ссылок";
-inline std::string errOther(int code, const std::string &system)
+inline constexpr const char *ErrNoDevice = "на месте файла канал или устройство, которое никто не читает";
+inline constexpr const char *ErrDeviceUnsupported = "устройство не поддерживает эту операцию";
+inline constexpr const char *ErrBusy = "файл занят другой программой";
+inline constexpr const char *ErrTryAgain = "файл временно недоступен";
+inline constexpr const char *ErrNoMemory = "не хватает памяти";
+inline constexpr const char *ErrStale = "файл на сетевом диске больше недоступен";
+inline constexpr const char *ErrBrokenPipe = "канал закрыт читающей стороной";
+inline constexpr const char *ErrUnsupported = "файловая система не поддерживает эту операцию";
+inline constexpr const char *ErrInvalid = "файл не поддерживает эту операцию";
+inline constexpr const char *ErrNoLocks = "файловая система не поддерживает блокировки";
+inline std::string errOther(int code)
 {
-    return "системная ошибка " + std::to_string(code) + " (" + system + ")";
+    return "системная ошибка с кодом " + std::to_string(code);
+}
+// The Russian reason for a system error code (errno).
+inline std::string systemReason(int err)
+{
+    switch (err) {
+    case EACCES:
+    case EPERM: return ErrNoAccess;
+    case EROFS: return ErrReadOnly;
+    case EISDIR: return ErrIsDirectory;
+    case ENOSPC: return ErrNoSpace;
+#ifdef EDQUOT
+    case EDQUOT: return ErrQuota;
+#endif
+    case ENOENT: return ErrNoDirectory;
+    case ENOTDIR: return ErrNotADirectory;
+    case EIO: return ErrIo;
+    case ENAMETOOLONG: return ErrNameTooLong;
+    case EMFILE:
+    case ENFILE: return ErrTooManyFiles;
+    case EFBIG:
+    case EOVERFLOW: return ErrTooBig;
+    case ELOOP: return ErrLinkLoop;
+    case ENXIO: return ErrNoDevice;
+    case ENODEV: return ErrDeviceUnsupported;
+    case EBUSY:
+    case ETXTBSY: return ErrBusy;
+    case EAGAIN: return ErrTryAgain;
+    case ENOMEM: return ErrNoMemory;
+    case ESTALE: return ErrStale;
+    case EPIPE: return ErrBrokenPipe;
+    case EOPNOTSUPP:
+    case ENOSYS: return ErrUnsupported;
+    case EINVAL: return ErrInvalid;
+    case ENOLCK: return ErrNoLocks;
+    default: return errOther(err);
+    }
 }
 
 }  // namespace dotrun::texts

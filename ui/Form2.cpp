@@ -8,8 +8,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
+#include <QTimer>
 
 #include "ScoreFile.h"
 #include "ScoreOrder.h"
@@ -43,6 +45,17 @@ QString displayText(QString text)
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (text.size() <= kMaxShownLine)
         return text;
+    // Most files have no long line: find out without splitting the text.
+    bool anyLong = false;
+    for (qsizetype start = 0; start < text.size() && !anyLong;) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        anyLong = end - start > kMaxShownLine;
+        start = end + 1;
+    }
+    if (!anyLong)
+        return text;
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString &line : lines) {
         if (line.size() > kMaxShownLine) {
@@ -51,6 +64,23 @@ QString displayText(QString text)
         }
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+// The columns fill in slices: the first one at once, the rest from the event
+// loop. A text edit takes several microseconds per line, some seconds for a
+// file of a million records; the window opens without waiting for that.
+constexpr qsizetype kFillSlice = 32 * 1024;
+
+// Where the slice from pos ends: after a line break, so no slice splits a
+// character.
+qsizetype sliceEnd(const QString &text, qsizetype pos)
+{
+    if (text.size() - pos <= kFillSlice)
+        return text.size();
+    qsizetype cut = text.lastIndexOf(QLatin1Char('\n'), pos + kFillSlice);
+    if (cut < pos)
+        cut = text.indexOf(QLatin1Char('\n'), pos + kFillSlice);
+    return cut < 0 ? text.size() : cut + 1;
 }
 
 QFont columnFont()
@@ -178,8 +208,46 @@ void Form2::setTexts(const QString &text1, const QString &text2)
 {
     text1_ = text1;
     text2_ = text2;
-    Text1->setPlainText(displayText(text1_));
-    Text2->setPlainText(displayText(text2_));
+    fills_[0] = {Text1, displayText(text1_), 0};
+    fills_[1] = {Text2, displayText(text2_), 0};
+    for (ColumnFill &fill : fills_) {
+        // No undo history for the program's own text, as after setPlainText.
+        fill.edit->document()->setUndoRedoEnabled(false);
+        fill.pos = sliceEnd(fill.text, 0);
+        fill.edit->setPlainText(fill.text.left(fill.pos));
+    }
+    fillStep();
+}
+
+void Form2::fillStep()
+{
+    bool done = true;
+    for (ColumnFill &fill : fills_) {
+        if (fill.pos < fill.text.size()) {
+            const qsizetype end = sliceEnd(fill.text, fill.pos);
+            QTextCursor cursor(fill.edit->document());
+            cursor.movePosition(QTextCursor::End);
+            cursor.insertText(fill.text.mid(fill.pos, end - fill.pos));
+            fill.pos = end;
+        }
+        done = done && fill.pos >= fill.text.size();
+    }
+    if (!done) {
+        if (!fillTimer_) {
+            fillTimer_ = new QTimer(this);
+            fillTimer_->setInterval(0);
+            connect(fillTimer_, &QTimer::timeout, this, &Form2::fillStep);
+        }
+        fillTimer_->start();
+        return;
+    }
+    if (fillTimer_)
+        fillTimer_->stop();
+    for (ColumnFill &fill : fills_) {
+        fill.text.clear();
+        fill.pos = 0;
+        fill.edit->document()->setUndoRedoEnabled(true);
+    }
 }
 
 void Form2::load()
@@ -201,9 +269,18 @@ void Form2::load()
         List1.append(QString::fromStdString(r.name));
         List2.append(QString::fromStdString(r.score));
     }
+    qsizetype size1 = text1.size(), size2 = text2.size();
     for (qsizetype i = 0; i < List1.size(); ++i) {
-        text1 += List1.at(i) + kCrLf;
-        text2 += List2.at(i) + kCrLf;
+        size1 += List1.at(i).size() + 2;
+        size2 += List2.at(i).size() + 2;
+    }
+    text1.reserve(size1);
+    text2.reserve(size2);
+    for (qsizetype i = 0; i < List1.size(); ++i) {
+        text1 += List1.at(i);
+        text1 += kCrLf;
+        text2 += List2.at(i);
+        text2 += kCrLf;
     }
     setTexts(text1, text2);
 }

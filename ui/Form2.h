@@ -24,6 +24,7 @@
 class QFrame;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 
 namespace dotrun {
 
@@ -59,12 +60,22 @@ private:
     void load();
     void clearTable();
     void setTexts(const QString &text1, const QString &text2);
+    void fillStep();  // adds the next slice of the column texts
     void showMessage(const QString &text);
 
     QString directory_;
     QString text1_;
     QString text2_;
     QString loadError_;
+
+    // The column texts still to be shown, filled in slices.
+    struct ColumnFill {
+        QPlainTextEdit *edit = nullptr;
+        QString text;
+        qsizetype pos = 0;
+    };
+    ColumnFill fills_[2];
+    QTimer *fillTimer_ = nullptr;
     bool centred_ = false;
     MessageHandler messageHandler_;
 

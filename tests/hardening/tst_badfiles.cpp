@@ -146,14 +146,15 @@ void TestBadFiles::levelFile_data()
     QTest::newRow("missing") << int(Setup::Missing) << QByteArray() << unreadable << 0;
     QTest::newRow("directory") << int(Setup::Directory) << QByteArray() << unreadable << 0;
     QTest::newRow("unreadable") << int(Setup::Unreadable) << shippedMap() << unreadable << 0;
-    // Cells a file does not give keep their values: an empty file is no fault.
-    QTest::newRow("empty") << int(Setup::Bytes) << QByteArray() << QString() << 0;
+    // A file that gives no cell would leave a board that can be neither won nor lost.
+    QTest::newRow("empty") << int(Setup::Bytes) << QByteArray() << QStringLiteral("пуст") << 0;
+    QTest::newRow("line ends only") << int(Setup::Bytes) << QByteArray("\r\n\r\n") << QStringLiteral("пуст") << 0;
     QTest::newRow("number over 1 MB long") << int(Setup::Bytes) << row + QByteArray(1 << 20, '7') + "|\r\n"
                                            << QStringLiteral("вне диапазона") << 2;
     QTest::newRow("line over 1 MB of cells") << int(Setup::Bytes) << repeatLine("0|", 600000) + "\r\n"
                                              << QStringLiteral("больше 22 клеток") << 1;
     QTest::newRow("line over 1 MB without a bar")
-        << int(Setup::Bytes) << row + row + QByteArray(1 << 20, 'x') << QStringLiteral("лишние знаки") << 3;
+        << int(Setup::Bytes) << row + row + QByteArray(1 << 20, 'x') << QStringLiteral("нет ни одного знака «|»") << 3;
     QTest::newRow("binary field") << int(Setup::Bytes) << QByteArray("0|\x01\xff\xfe\x80|\r\n", 9)
                                   << QStringLiteral("«????» — не число") << 1;
     QTest::newRow("binary junk") << int(Setup::Bytes) << junk << QStringLiteral("строка") << 0;

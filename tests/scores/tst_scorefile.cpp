@@ -9,11 +9,13 @@
 #include <climits>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Codepage.h"
 #include "ScoreFile.h"
 #include "ScoreOrder.h"
+#include "Texts.h"
 
 using namespace dotrun;
 
@@ -76,6 +78,9 @@ private slots:
     void readOnlyDirectory();
     void shortWriteIsRolledBack_data();
     void shortWriteIsRolledBack();
+    void appendAfterBrokenEnd_data();
+    void appendAfterBrokenEnd();
+    void fifoInPlaceOfFile();
     void scoreValue_data();
     void scoreValue();
     void sortOrder_data();
@@ -362,6 +367,64 @@ void TestScoreFile::shortWriteIsRolledBack()
     QVERIFY(!a.ok);
     QVERIFY(QString::fromStdString(a.error).startsWith(QStringLiteral("Не удалось сохранить результат в файл «")));
     QCOMPARE(readAll(datPath(dir)), before);
+}
+
+// A file cut inside a record: the old records read as before, and the new
+// record stands on its own.
+void TestScoreFile::appendAfterBrokenEnd_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("after");  // the records read after appending Bob with 3
+    QTest::newRow("whole records") << QByteArray("Ann\r\n 1 \r\n") << "Ann| 1 ;Bob| 3 ";
+    QTest::newRow("empty file") << QByteArray() << "Bob| 3 ";
+    QTest::newRow("score line without cr lf") << QByteArray("Ann\r\n 27") << "Ann| 27;Bob| 3 ";
+    QTest::newRow("name line without score line") << QByteArray("Ann\r\n 1 \r\nZed\r\n") << "Ann| 1 ;Zed|;Bob| 3 ";
+    QTest::newRow("name line without cr lf") << QByteArray("Ann\r\n 1 \r\nZed") << "Ann| 1 ;Zed|;Bob| 3 ";
+    QTest::newRow("lone cr ends the last line") << QByteArray("Ann\r 1 \r") << "Ann| 1 ;Bob| 3 ";
+    QTest::newRow("lone cr after a name") << QByteArray("Zed\r") << "Zed|;Bob| 3 ";
+    QTest::newRow("lone lf does not end a line") << QByteArray("Ann\r\n 1\n") << "Ann| 1\n;Bob| 3 ";
+    QTest::newRow("cr cr lf: an empty score line") << QByteArray("Ann\r\r\n") << "Ann|;Bob| 3 ";
+}
+
+void TestScoreFile::appendAfterBrokenEnd()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, after);
+    QTemporaryDir dir;
+    writeAll(datPath(dir), before);
+    const QString oldRecords = describe(parseScores(before.toStdString()));
+    QVERIFY(appendScore(dirOf(dir), "Bob", 3).ok);
+    const QString records = describe(readScores(dirOf(dir)));
+    QCOMPARE(records, after);
+    QCOMPARE(records, oldRecords.isEmpty() ? QStringLiteral("Bob| 3 ") : oldRecords + ";Bob| 3 ");
+    // A second append needs no more mending.
+    const QByteArray once = readAll(datPath(dir));
+    QVERIFY(appendScore(dirOf(dir), "Cy", 4).ok);
+    QCOMPARE(readAll(datPath(dir)), once + "Cy\r\n 4 \r\n");
+}
+
+// A FIFO as score.dat: every operation returns at once with a Russian reason.
+void TestScoreFile::fifoInPlaceOfFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(::mkfifo(datPath(dir).toLocal8Bit().constData(), 0600) == 0);
+    QElapsedTimer timer;
+    timer.start();
+    const ScoreFileResult a = appendScore(dirOf(dir), "abc", 1);
+    const ScoreFileResult c = clearScores(dirOf(dir));
+    ScoreFileResult r;
+    QVERIFY(readScores(dirOf(dir), &r).empty());
+    QVERIFY(timer.elapsed() < 2000);
+    for (const ScoreFileResult &result : {a, c, r}) {
+        QVERIFY(!result.ok);
+        const QString text = QString::fromStdString(result.error).section(QStringLiteral("»"), 1);
+        QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3}"))), qPrintable(text));
+    }
+    QVERIFY2(QString::fromStdString(a.error).contains(QStringLiteral("это не обычный файл")), a.error.c_str());
+    QVERIFY2(QString::fromStdString(c.error).contains(QStringLiteral("канал или устройство, которое никто не читает")),
+             c.error.c_str());
+    // Codes with no text of their own still read as Russian.
+    QCOMPARE(QString::fromStdString(texts::systemReason(12345)), QStringLiteral("системная ошибка с кодом 12345"));
 }
 
 void TestScoreFile::scoreValue_data()

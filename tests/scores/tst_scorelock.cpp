@@ -1,0 +1,157 @@
+// Several running games on one score file: two processes append at once, on
+// a roomy disk and on a tiny one that fills up. Every record an append reports
+// saved must be in the file whole, and the file must end on a record
+// boundary with no stray bytes.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+
+#include "ScoreFile.h"
+
+using namespace dotrun;
+
+namespace {
+
+struct Run {
+    QSet<QString> saved;  // "A 12"
+};
+
+// Starts one helper per tag at the same time and collects what each reports saved.
+bool runWriters(const QString &dir, int count, const QStringList &tags, const QStringList &clearEvery, Run &run)
+{
+    std::vector<std::unique_ptr<QProcess>> procs;
+    for (qsizetype i = 0; i < tags.size(); ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->start(QStringLiteral(DOTRUN_SCORE_APPENDER),
+                 {dir, QString::number(count), tags[i], clearEvery.value(i, QStringLiteral("0"))});
+        procs.push_back(std::move(p));
+    }
+    for (auto &p : procs) {
+        if (!p->waitForFinished(60000) || p->exitCode() != 0)
+            return false;
+        for (const QByteArray &line : p->readAllStandardOutput().split('\n'))
+            if (line.startsWith("saved "))
+                run.saved.insert(QString::fromLatin1(line.mid(6)));
+    }
+    return true;
+}
+
+// Checks the file's form; returns the records it holds as "TAG N", or an
+// error text in problem.
+QSet<QString> checkFile(const QString &path, QString &problem)
+{
+    QFile f(path);
+    QByteArray bytes;
+    if (f.open(QIODevice::ReadOnly))
+        bytes = f.readAll();
+    QSet<QString> found;
+    if (bytes.contains('\0'))
+        problem = QStringLiteral("NUL bytes in the file");
+    else if (!bytes.isEmpty() && (!bytes.endsWith("\r\n") || bytes.count('\r') % 2 != 0))
+        problem = QStringLiteral("the file does not end on a record boundary: ...") +
+                  QString::fromLatin1(bytes.right(30).toPercentEncoding());
+    const QRegularExpression nameForm(QStringLiteral("^([AB])(\\d+)x*$"));
+    for (const ScoreRecord &r : parseScores(bytes.toStdString())) {
+        const auto m = nameForm.match(QString::fromStdString(r.name));
+        if (!m.hasMatch() || r.score != " " + m.captured(2).toStdString() + " ") {
+            problem = QStringLiteral("a broken record: ") + QString::fromStdString(r.name + "|" + r.score);
+            break;
+        }
+        const QString key = m.captured(1) + ' ' + m.captured(2);
+        if (found.contains(key))
+            problem = QStringLiteral("a record twice: ") + key;
+        found.insert(key);
+    }
+    return found;
+}
+
+// A tmpfs of the given size mounted on a directory, unmounted at the end.
+struct TinyDisk {
+    QTemporaryDir dir;
+    QString error;
+    bool mounted = false;
+    explicit TinyDisk(const char *size)
+    {
+        if (::mount("tmpfs", dir.path().toLocal8Bit().constData(), "tmpfs", 0, size) == 0)
+            mounted = true;
+        else
+            error = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    ~TinyDisk()
+    {
+        if (mounted)
+            ::umount2(dir.path().toLocal8Bit().constData(), MNT_DETACH);
+    }
+};
+
+}  // namespace
+
+class TestScoreLock : public QObject {
+    Q_OBJECT
+private slots:
+    void twoWritersLoseNothing()
+    {
+        QTemporaryDir dir;
+        Run run;
+        QVERIFY(runWriters(dir.path(), 300, {"A", "B"}, {}, run));
+        QString problem;
+        const QSet<QString> found = checkFile(dir.filePath("score.dat"), problem);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(run.saved.size(), 600);
+        QCOMPARE(found, run.saved);
+    }
+
+    // The disk fills part-way through; appends fail, some with half a record
+    // written. Every round starts on an empty disk, with the writers' records
+    // of other lengths, so the fill stops at other places in a record.
+    void fillingDiskLosesNothing()
+    {
+        TinyDisk disk("size=8k");
+        if (!disk.mounted)
+            QSKIP(qPrintable("cannot mount a small tmpfs (needs root): " + disk.error));
+        const QString path = disk.dir.filePath("score.dat");
+        for (int round = 0; round < 20; ++round) {
+            QFile::remove(path);
+            Run run;
+            QVERIFY(runWriters(disk.dir.path(), 400 + round * 7, {"A", "B"}, {}, run));
+            QString problem;
+            const QSet<QString> found = checkFile(path, problem);
+            QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("round %1: ").arg(round) + problem));
+            for (const QString &key : run.saved)
+                QVERIFY2(
+                    found.contains(key),
+                    qPrintable(QStringLiteral("round %1: %2 reported saved, not in the file").arg(round).arg(key)));
+            QVERIFY2(run.saved.size() < 800, "the disk never filled up");
+        }
+    }
+
+    // One writer clears now and then while the other appends on a full disk:
+    // a Clear between an append and its clean-up must not leave NUL bytes or
+    // half a record behind.
+    void clearDuringFailedAppends()
+    {
+        TinyDisk disk("size=8k");
+        if (!disk.mounted)
+            QSKIP(qPrintable("cannot mount a small tmpfs (needs root): " + disk.error));
+        const QString path = disk.dir.filePath("score.dat");
+        for (int round = 0; round < 10; ++round) {
+            QFile::remove(path);
+            Run run;
+            QVERIFY(runWriters(disk.dir.path(), 900, {"A", "B"}, {"0", QString::number(300 + round * 11)}, run));
+            QString problem;
+            checkFile(path, problem);
+            QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("round %1: ").arg(round) + problem));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScoreLock)
+#include "tst_scorelock.moc"
