@@ -92,6 +92,7 @@ inline LevelFault referenceNumber(std::string_view field, int &value)
 struct ReferenceResult {
     LevelFault fault = LevelFault::None;
     int line = 0;
+    int cells = 0;  // cells the text gave
 };
 
 // Lines end at CR LF, a lone CR or a lone LF; a line end at the very end
@@ -101,6 +102,7 @@ inline ReferenceResult referenceLevel(std::string_view text, Board &board)
 {
     std::size_t pos = 0;
     int row = 0;
+    int cells = 0;
     while (pos < text.size()) {
         std::size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string_view::npos)
@@ -127,12 +129,13 @@ inline ReferenceResult referenceLevel(std::string_view text, Board &board)
             if (column >= BoardCols)
                 return {LevelFault::TooManyCells, row + 1};
             board(column, row) = static_cast<i16>(value);
+            ++cells;
             ++column;
             p = q + 1;
         }
         ++row;
     }
-    return {};
+    return {LevelFault::None, 0, cells};
 }
 
 // --- helpers -----------------------------------------------------------------
@@ -249,9 +252,16 @@ inline std::string checkLevelBytes(std::string_view bytes, const std::string &di
     try {
         const std::size_t before = host.messages.size();
         game.newGame();
-        if (!read.ok()) {
-            if (std::string e = checkFaultReport(game, host, read, before); !e.empty())
+        // A file that gives no cell at all is a fault of the file, though its text is well-formed.
+        const bool empty = read.ok() && ref.cells == 0;
+        if (!read.ok() || empty) {
+            LevelResult fault = read;
+            if (empty)
+                fault.fault = LevelFault::Empty;
+            if (std::string e = checkFaultReport(game, host, fault, before); !e.empty())
                 return e;
+            if (empty && host.messages.back().find("пуст") == std::string::npos)
+                return "a file without cells is not reported as empty: " + host.messages.back();
             game.keyDown(VkF2);
             if (host.timerEnabled(TimerId::Timer1))
                 return "Start ran the game on a broken level";

@@ -76,7 +76,7 @@ void LevelReader::NumberState::add(char c)
             if (magnitude <= MagnitudeCap)
                 magnitude = magnitude * 10 + (c - '0');
             stage = Whole;
-        } else if (c == '.') {
+        } else if (c == '.' || c == separator) {
             stage = Fraction;
         } else {
             stage = isBlank(c) && stage != Lead ? Trail : Bad;
@@ -175,6 +175,7 @@ void LevelReader::fail(LevelFault fault)
 void LevelReader::resetField()
 {
     number_ = {};
+    number_.separator = separator_;
     text_ = {};
 }
 
@@ -285,14 +286,14 @@ bool parseCellNumber(std::string_view field, i16 &value, LevelFault &fault)
     return numberValue(n, value, fault);
 }
 
-LevelResult readLevel(std::string_view text, Board &board)
+LevelResult readLevel(std::string_view text, Board &board, char separator)
 {
-    LevelReader reader(board);
+    LevelReader reader(board, separator);
     reader.feed(text);
     return reader.finish();
 }
 
-LevelResult readLevelFile(const std::string &path, Board &board)
+LevelResult readLevelFile(const std::string &path, Board &board, char separator)
 {
     // O_NONBLOCK: a FIFO in the file's place must not hang the program.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -304,7 +305,7 @@ LevelResult readLevelFile(const std::string &path, Board &board)
         return {LevelFault::Missing, 0, {}};
     }
 
-    LevelReader reader(board);
+    LevelReader reader(board, separator);
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);

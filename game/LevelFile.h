@@ -44,7 +44,11 @@ class LevelReader {
 public:
     static constexpr std::size_t KeptField = 64;
 
-    explicit LevelReader(Board &board) : board_(board) {}
+    // separator: the system's decimal separator, accepted beside ".".
+    explicit LevelReader(Board &board, char separator = '.') : board_(board), separator_(separator)
+    {
+        number_.separator = separator;
+    }
 
     // Reads the next piece. Returns false once a fault is found; the rest of
     // the text cannot change the result then.
@@ -63,6 +67,7 @@ public:
         bool fractionSeen = false;  // the first fraction digit is read
         int firstFraction = 0;
         bool restNonZero = false;
+        char separator = '.';  // accepted beside "."
         void add(char c);
     };
 
@@ -89,6 +94,7 @@ private:
     void resetField();
 
     Board &board_;
+    char separator_;
     LevelResult result_;
     long cells_ = 0;
     bool failed_ = false;
@@ -104,14 +110,16 @@ private:
 
 // Reads the level text into the board; stops at the first fault, leaving the
 // cells stored so far. Cells the text does not give keep their values.
-LevelResult readLevel(std::string_view text, Board &board);
+// A fraction may follow "." or the given separator (the system's decimal
+// separator, e.g. "," in a Russian locale).
+LevelResult readLevel(std::string_view text, Board &board, char separator = '.');
 
 // Reads the file at path into the board, as a stream: memory stays bounded
 // whatever the file's size, and the read stops at the first fault. The result
 // is readLevel's over the file's text, except that a file that gives no cell
 // at all (an empty file, or one of line ends only) is the fault Empty. A FIFO,
 // a device or a directory in the file's place is Missing; opening never waits.
-LevelResult readLevelFile(const std::string &path, Board &board);
+LevelResult readLevelFile(const std::string &path, Board &board, char separator = '.');
 
 // Converts one field: blanks around it ignored, optional sign, optional
 // fraction rounded halves to even, 16-bit range. Sets fault on failure.

@@ -22,6 +22,8 @@ public:
 
     // The path of the level file map.dat.
     virtual std::string levelPath() const = 0;
+    // The system's decimal separator; the level file accepts it beside ".".
+    virtual char decimalSeparator() const { return '.'; }
 
     // Appends the record (name, score) to the score file; reports a failure
     // to the user itself.

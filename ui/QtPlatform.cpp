@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QInputDialog>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -30,6 +31,13 @@ QString QtPlatform::askName(QWidget *parent)
 std::string QtPlatform::levelPath() const
 {
     return locations_.levelFile.toStdString();
+}
+
+char QtPlatform::decimalSeparator() const
+{
+    // A separator that is not one plain character (none is known) leaves only ".".
+    const QString point = QLocale::system().decimalPoint();
+    return point.size() == 1 && point.at(0).unicode() < 0x80 ? static_cast<char>(point.at(0).unicode()) : '.';
 }
 
 QString QtPlatform::scoreDirectory() const

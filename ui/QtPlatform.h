@@ -27,6 +27,7 @@ public:
     void reseedRandom() override { generator_.reseedFromClock(); }
 
     std::string levelPath() const override;
+    char decimalSeparator() const override;
     // The directory is made on first use, so that an installed game's
     // record never fails for a missing directory.
     QString scoreDirectory() const override;

@@ -47,6 +47,38 @@ class TestLevelFile : public QObject {
     Q_OBJECT
 
 private slots:
+    // The fraction may follow "." or the system's decimal separator.
+    void decimalSeparator_data()
+    {
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value");  // -1000: the field is not a number
+        QTest::newRow("comma system, comma") << ","
+                                             << "2,5|" << 2;
+        QTest::newRow("comma system, comma rounds to even") << ","
+                                                            << "3,5|" << 4;
+        QTest::newRow("comma system, point still read") << ","
+                                                        << " 2.5 |" << 2;
+        QTest::newRow("comma system, two separators") << ","
+                                                      << "2,5,1|" << -1000;
+        QTest::newRow("point system, comma is no number") << "."
+                                                          << "2,5|" << -1000;
+    }
+    void decimalSeparator()
+    {
+        QFETCH(QString, separator);
+        QFETCH(QString, text);
+        QFETCH(int, value);
+        Board b;
+        const LevelResult r = readLevel(text.toStdString(), b, separator.at(0).toLatin1());
+        if (value == -1000) {
+            QCOMPARE(r.fault, LevelFault::NotANumber);
+        } else {
+            QVERIFY(r.ok());
+            QCOMPARE(int(b(0, 0)), value);
+        }
+    }
+
     void readsLines_data()
     {
         QTest::addColumn<QByteArray>("text");
