@@ -1,9 +1,15 @@
 #include "BoardView.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 
 #include "Game.h"
+#include "Renderer.h"
 
 namespace dotrun {
 
@@ -11,7 +17,8 @@ namespace {
 constexpr int SurfaceWidth = 422, SurfaceHeight = 342, Border = 2;
 }
 
-BoardView::BoardView(const QImage &image, QWidget *parent) : QFrame(parent), image_(image)
+BoardView::BoardView(Renderer &renderer, QWidget *parent)
+    : QFrame(parent), renderer_(renderer), fullRepaint_(qEnvironmentVariableIntValue("DOTRUN_FULL_REPAINT") == 1)
 {
     setObjectName(QStringLiteral("Picture1"));
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -19,6 +26,10 @@ BoardView::BoardView(const QImage &image, QWidget *parent) : QFrame(parent), ima
     setFixedSize(SurfaceWidth, SurfaceHeight);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+
+    frameTimer_.setSingleShot(true);
+    frameTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&frameTimer_, &QTimer::timeout, this, [this] { showChanges(); });
 }
 
 int BoardView::virtualKey(int qtKey)
@@ -36,17 +47,74 @@ int BoardView::virtualKey(int qtKey)
     }
 }
 
+int BoardView::frameInterval() const
+{
+    const QScreen *s = screen();
+    const double hz = s ? s->refreshRate() : 0;
+    return hz >= 1 ? std::max(1, static_cast<int>(std::floor(1000.0 / hz))) : 16;
+}
+
+void BoardView::drawn(const GameState &state)
+{
+    if (fullRepaint_) {
+        renderer_.paint(state);
+        update();
+        return;
+    }
+    renderer_.record(state);
+    // One look at the image per display refresh: the draws in between only
+    // leave their record.
+    if (frameTimer_.isActive() || !isVisible())
+        return;
+    const qint64 since = sinceShown_.isValid() ? sinceShown_.elapsed() : frameInterval();
+    frameTimer_.start(static_cast<int>(std::max<qint64>(0, frameInterval() - since)));
+}
+
+void BoardView::showChanges()
+{
+    sinceShown_.start();
+    const QPoint origin = contentsRect().topLeft();
+    const QRect inner = contentsRect();
+    for (const QRect &cells : renderer_.refresh()) {
+        const QRect r = cells.translated(origin) & inner;
+        if (!r.isEmpty())
+            update(r);
+    }
+}
+
 void BoardView::paintEvent(QPaintEvent *event)
 {
-    {
-        QPainter painter(this);
-        // Nearest-neighbour: on a scaled display each image pixel stays a
-        // sharp block of whole device pixels.
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        const QRect inner = contentsRect();
-        painter.drawImage(inner.topLeft(), image_, QRect(0, 0, inner.width(), inner.height()));
+    const QRect inner = contentsRect();
+    // An expose or a resize may come before the next refresh: bring the image
+    // up to date now, and have what changed outside this paint shown too.
+    const QRegion painted = event->region();
+    QRegion rest;
+    for (const QRect &cells : renderer_.refresh())
+        rest += cells.translated(inner.topLeft()) & inner;
+    rest -= painted;
+    if (!rest.isEmpty())
+        update(rest);
+
+    const QImage &image = renderer_.image();
+    QPainter painter(this);
+    // Nearest-neighbour: on a scaled display each image pixel stays a sharp
+    // block of whole device pixels.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (devicePixelRatioF() == 1.0) {
+        // One to one: copy just the parts asked for.
+        for (const QRect &r : painted) {
+            const QRect part = r & inner;
+            if (!part.isEmpty())
+                painter.drawImage(part.topLeft(), image, part.translated(-inner.topLeft()));
+        }
+    } else {
+        // Scaled: the whole picture under the paint's clip, so every device
+        // pixel samples the image exactly as a full repaint does.
+        painter.drawImage(inner.topLeft(), image, QRect(0, 0, inner.width(), inner.height()));
     }
-    QFrame::paintEvent(event);  // the sunken border
+    // The sunken border only when the paint reaches it.
+    if (!inner.contains(painted.boundingRect()))
+        drawFrame(&painter);
 }
 
 void BoardView::keyPressEvent(QKeyEvent *event)

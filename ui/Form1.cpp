@@ -121,7 +121,7 @@ Form1::~Form1()
 
 void Form1::buildLayout()
 {
-    Picture1 = new BoardView(renderer_.image(), this);
+    Picture1 = new BoardView(renderer_, this);
     Picture1->move(8, 8);
     Picture1->onKeyDown = [this](int vk) { boardKey(vk); };
 
@@ -245,16 +245,21 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
 
 void Form1::drawn()
 {
-    renderer_.paint(state_);
+    Picture1->drawn(state_);
     labelsChanged();
-    Picture1->update();
 }
 
 void Form1::labelsChanged()
 {
-    Llevel->setText(QString::number(state_.labels.level));
-    Lscore->setText(QString::number(state_.labels.score));
-    Llife->setText(QString::number(state_.labels.lives));
+    // A label repaints only when its text changes.
+    auto show = [](QLabel *label, int value) {
+        const QString text = QString::number(value);
+        if (label->text() != text)
+            label->setText(text);
+    };
+    show(Llevel, state_.labels.level);
+    show(Lscore, state_.labels.score);
+    show(Llife, state_.labels.lives);
 }
 
 void Form1::runStateChanged()

@@ -9,20 +9,43 @@ namespace {
 
 constexpr int CellBytes = CellPixels * 4;  // one sprite row of a 20-pixel sprite
 
+// One cell-sized block copy; the fixed row length lets the compiler inline it.
+inline void copyCell(uchar *dst, qsizetype dstStride, const uchar *src, qsizetype srcStride)
+{
+    for (int y = 0; y < CellPixels; ++y) {
+        std::memcpy(dst, src, CellBytes);
+        dst += dstStride;
+        src += srcStride;
+    }
+}
+
 }  // namespace
 
 Renderer::Renderer() : Renderer(Sprites::load()) {}
 
 Renderer::Renderer(Sprites sprites)
-    : sprites_(std::move(sprites)), image_(ImageWidth, ImageHeight, QImage::Format_RGB32)
+    : sprites_(std::move(sprites)), black_(CellPixels, CellPixels, QImage::Format_RGB32),
+      image_(ImageWidth, ImageHeight, QImage::Format_RGB32)
 {
+    black_.fill(0xFF000000u);
     image_.fill(0xFF000000u);
     makeViews();
+    target_.fill(Piece{black_.constBits(), black_.bytesPerLine()});
+    shown_ = target_;
+    changed_.reserve(Cells);
 }
 
 Renderer::View Renderer::viewOf(const QImage &image)
 {
-    return View{image.constBits(), image.bytesPerLine(), image.width(), image.height()};
+    View v{image.constBits(), image.bytesPerLine(), image.width(), image.height()};
+    if (v.width > 0 && v.height > 0 && v.width % CellPixels == 0 && v.height % CellPixels == 0 &&
+        image.format() == QImage::Format_RGB32) {
+        v.cols = v.width / CellPixels;
+        v.rows = v.height / CellPixels;
+    } else {
+        blockwise_ = false;
+    }
+    return v;
 }
 
 void Renderer::makeViews()
@@ -72,11 +95,19 @@ void Renderer::makeViews()
     }
 }
 
-void Renderer::paint(const GameState &state)
+const std::array<const Renderer::View *, 18> &Renderer::tableFor(const GameState &state) const
 {
     // Before the first draw the frame is unset; the image then shows frame 0.
     const std::size_t frame = state.animFrame == 1 ? 1 : 0;
-    const auto &byCode = (state.powerMode == 1 ? power_ : normal_)[frame];
+    return (state.powerMode == 1 ? power_ : normal_)[frame];
+}
+
+void Renderer::paint(const GameState &state)
+{
+    // Covered cells keep what the earlier draws left in them.
+    refresh();
+
+    const auto &byCode = tableFor(state);
     const View *const pust = byCode[CellEmpty];
     const View *chosen = nullptr;
 
@@ -116,6 +147,83 @@ void Renderer::paint(const GameState &state)
             }
         }
     }
+    if (blockwise_) {
+        fold(state);
+        shown_ = target_;
+    }
+}
+
+void Renderer::record(const GameState &state)
+{
+    if (!blockwise_) {
+        paint(state);
+        return;
+    }
+    fold(state);
+    pending_ = true;
+}
+
+void Renderer::fold(const GameState &state)
+{
+    // The scan of paint(), with a cell-sized block as the unit: every block
+    // ends up showing the last piece painted over it, or keeps its piece
+    // when nothing is (code 20). The ghost house leaves one piece of its
+    // picture in each block it covers.
+    const auto &byCode = tableFor(state);
+    const View *const pust = byCode[CellEmpty];
+    const View *chosen = nullptr;
+    const auto &cells = state.board.cells();
+
+    for (int row = 0; row < BoardRows; ++row) {
+        for (int col = 0; col < BoardCols; ++col) {
+            const int i = row * BoardCols + col;
+            const i16 code = cells[static_cast<std::size_t>(i)];
+            if (code >= 0 && code <= CellGhostHouse && byCode[static_cast<std::size_t>(code)])
+                chosen = byCode[static_cast<std::size_t>(code)];
+            if (code == CellCovered)
+                continue;
+            const View &s = chosen ? *chosen : *pust;
+            if (s.cols == 1 && s.rows == 1) {
+                target_[static_cast<std::size_t>(i)] = Piece{s.bits, s.bytesPerLine};
+                continue;
+            }
+            const int rows = std::min(s.rows, BoardRows - row);
+            const int cols = std::min(s.cols, BoardCols - col);
+            for (int dy = 0; dy < rows; ++dy)
+                for (int dx = 0; dx < cols; ++dx)
+                    target_[static_cast<std::size_t>(i + dy * BoardCols + dx)] =
+                        Piece{s.bits + dy * CellPixels * s.bytesPerLine + dx * CellBytes, s.bytesPerLine};
+        }
+    }
+}
+
+const std::vector<QRect> &Renderer::refresh() const
+{
+    changed_.clear();
+    if (!pending_ && !repaintAll_)
+        return changed_;
+    uchar *const surface = image_.bits();  // a shared image detaches here, keeping its pixels
+    const qsizetype stride = image_.bytesPerLine();
+    for (int row = 0; row < BoardRows; ++row) {
+        uchar *const rowStart = surface + static_cast<qsizetype>(row) * CellPixels * stride;
+        int run = -1;  // first column of the current run of changed cells
+        for (int col = 0; col <= BoardCols; ++col) {
+            const std::size_t i = static_cast<std::size_t>(row * BoardCols + col);
+            const bool changed = col < BoardCols && (repaintAll_ || target_[i].bits != shown_[i].bits);
+            if (changed) {
+                copyCell(rowStart + col * CellBytes, stride, target_[i].bits, target_[i].bytesPerLine);
+                shown_[i] = target_[i];
+                if (run < 0)
+                    run = col;
+            } else if (run >= 0) {
+                changed_.emplace_back(run * CellPixels, row * CellPixels, (col - run) * CellPixels, CellPixels);
+                run = -1;
+            }
+        }
+    }
+    pending_ = false;
+    repaintAll_ = false;
+    return changed_;
 }
 
 }  // namespace dotrun

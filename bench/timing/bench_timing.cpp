@@ -4,12 +4,18 @@
 //
 //   bench_timing [--seconds S]     S seconds measured per step (default 3)
 //
+// DOTRUN_FULL_REPAINT=1 runs the window on its full-repaint path (every cell
+// and the whole board surface at every draw). DOTRUN_XSERVER_PID names the
+// X server's process, whose CPU use is then reported too (run.sh sets it and
+// runs both paths).
+//
 // Needs a display (DISPLAY); bench/timing/run.sh provides one under Xvfb.
 // The maze is the benchmark's own: the ghost house exit is walled, so no
 // ghost ever leaves the house, and it holds too few dots to end a level, so
 // no message box interrupts the run. Any message box that still comes is
 // closed at once and counted.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +28,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -97,6 +104,22 @@ QByteArray benchMaze()
     return QByteArray::fromStdString(test::levelText(b, 17, 21));
 }
 
+// User + system CPU seconds of another process, from /proc; 0 if unknown.
+double processCpuSeconds(long pid)
+{
+    if (pid <= 0)
+        return 0;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    // The fields after the command name, which is in parentheses.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return (fields[11].toDouble() + fields[12].toDouble()) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 double cpuSeconds()
 {
     rusage usage{};
@@ -142,6 +165,7 @@ struct Step {
     double longest;  // ms, the longest gap between two ticks
     double wall;
     double cpu;
+    double xcpu;  // the X server's
     long dropped;
 };
 
@@ -163,6 +187,7 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    const long xserver = qEnvironmentVariableIntValue("DOTRUN_XSERVER_PID");
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
@@ -196,6 +221,7 @@ int main(int argc, char *argv[])
         const long draws0 = form.drawCount();
         const long dropped0 = form.game().droppedTicks();
         const double cpu0 = cpuSeconds();
+        const double xcpu0 = processCpuSeconds(xserver);
         platform.stamps.clear();
         ticks.paints = 0;
         QElapsedTimer wall;
@@ -203,10 +229,18 @@ int main(int argc, char *argv[])
         runFor(static_cast<int>(seconds * 1000));
         const double elapsed = static_cast<double>(wall.nsecsElapsed()) / 1e9;
         const double cpu = cpuSeconds() - cpu0;
+        const double xcpu = processCpuSeconds(xserver) - xcpu0;
 
-        Step step{
-            interval, static_cast<long>(platform.stamps.size()), form.drawCount() - draws0, ticks.paints, 0, 0, elapsed,
-            cpu,      form.game().droppedTicks() - dropped0};
+        Step step{interval,
+                  static_cast<long>(platform.stamps.size()),
+                  form.drawCount() - draws0,
+                  ticks.paints,
+                  0,
+                  0,
+                  elapsed,
+                  cpu,
+                  xcpu,
+                  form.game().droppedTicks() - dropped0};
         for (std::size_t k = 1; k < platform.stamps.size(); ++k)
             step.longest = std::max(step.longest, (platform.stamps[k] - platform.stamps[k - 1]) / 1e6);
         if (platform.stamps.size() > 1)
@@ -216,18 +250,24 @@ int main(int argc, char *argv[])
     form.game().startStop();
     app.removeEventFilter(&ticks);
 
-    std::printf("Platform %s, %.1f s per step. Rate: ticks over the span from the first to the last tick\n"
-                "of the step; CPU: user + system time of the process over wall time.\n\n",
-                qPrintable(QGuiApplication::platformName()), seconds);
+    const bool full = qEnvironmentVariableIntValue("DOTRUN_FULL_REPAINT") == 1;
+    std::printf("Display refresh %.1f Hz.\n", form.Picture1->screen() ? form.Picture1->screen()->refreshRate() : 0.0);
+    std::printf("Platform %s, %s path, %.1f s per step. Rate: ticks over the span from the first to the last\n"
+                "tick of the step; CPU: user + system time of the process (and of the X server) over wall time.\n\n",
+                qPrintable(QGuiApplication::platformName()), full ? "full-repaint" : "recorded", seconds);
     std::printf("| Timer1 interval (ms) | Nominal ticks/s | Achieved ticks/s | Deviation | Longest gap (ms) "
-                "| Board repaints/s | CPU (%% of one core) |\n");
-    std::printf("|---:|---:|---:|---:|---:|---:|---:|\n");
+                "| Board repaints/s | CPU (%% of one core) | X server CPU |\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     bool consistent = true;
     for (const Step &s : steps) {
         const double nominal = 1000.0 / s.interval;
         const double achieved = s.span > 0 ? (s.ticks - 1) / s.span : 0;
-        std::printf("| %d | %.2f | %.2f | %+.2f %% | %.1f | %.0f | %.1f %% |\n", s.interval, nominal, achieved,
-                    100.0 * (achieved - nominal) / nominal, s.longest, s.paints / s.wall, 100.0 * s.cpu / s.wall);
+        std::printf("| %d | %.2f | %.2f | %+.2f %% | %.1f | %.0f | %.1f %% | %s |\n", s.interval, nominal, achieved,
+                    100.0 * (achieved - nominal) / nominal, s.longest, s.paints / s.wall, 100.0 * s.cpu / s.wall,
+                    xserver > 0 ? qPrintable(QStringLiteral("%1 %").arg(100.0 * s.xcpu / s.wall, 0, 'f', 1)) : "-");
+        // One line per step for run.sh's comparison of the two paths.
+        std::fprintf(stderr, "step %d %.4f %.4f %.4f\n", s.interval, 100.0 * (achieved - nominal) / nominal,
+                     100.0 * s.cpu / s.wall, 100.0 * s.xcpu / s.wall);
         if (s.draws != s.ticks)
             consistent = false;
     }
