@@ -36,6 +36,24 @@ int BoardView::virtualKey(int qtKey)
     }
 }
 
+int BoardView::physicalKey(quint32 scanCode, quint32 keySymbol)
+{
+#if defined(Q_OS_LINUX)
+    // X and Wayland report the evdev key code plus 8: F2..F5 are 68..71
+    // whatever the layout. With Ctrl+Alt the layout gives these keys the
+    // console-switch symbols XF86Switch_VT_2..5 instead of F2..F5.
+    constexpr quint32 KeycodeF2 = 68, SwitchVt2 = 0x1008FE02;
+    const int offset = scanCode >= KeycodeF2 && scanCode <= KeycodeF2 + 3     ? static_cast<int>(scanCode - KeycodeF2)
+                       : keySymbol >= SwitchVt2 && keySymbol <= SwitchVt2 + 3 ? static_cast<int>(keySymbol - SwitchVt2)
+                                                                              : -1;
+    return offset < 0 ? 0 : VkF2 + offset;
+#else
+    (void)scanCode;
+    (void)keySymbol;
+    return 0;
+#endif
+}
+
 void BoardView::paintEvent(QPaintEvent *event)
 {
     {
@@ -52,8 +70,11 @@ void BoardView::paintEvent(QPaintEvent *event)
 void BoardView::keyPressEvent(QKeyEvent *event)
 {
     // Shift, Ctrl and Alt do not change the key; every key-down counts,
-    // auto-repeat included.
-    const int vk = virtualKey(event->key());
+    // auto-repeat included. A function key that the layout turned into
+    // another symbol (Ctrl+Alt+F2 switches consoles) is known by its place.
+    int vk = virtualKey(event->key());
+    if (vk == 0)
+        vk = physicalKey(event->nativeScanCode(), event->nativeVirtualKey());
     if (vk == 0) {
         QFrame::keyPressEvent(event);
         return;

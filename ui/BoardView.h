@@ -20,6 +20,9 @@ public:
 
     // The virtual-key code for a Qt key, or 0 for keys the game ignores.
     static int virtualKey(int qtKey);
+    // The virtual-key code of F2..F5 from the physical key (the native scan
+    // code, or the native key symbol), or 0.
+    static int physicalKey(quint32 scanCode, quint32 keySymbol);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
