@@ -67,21 +67,53 @@ void BoardView::paintEvent(QPaintEvent *event)
     QFrame::paintEvent(event);  // the sunken border
 }
 
+int BoardView::eventKey(const QKeyEvent *event)
+{
+    const int vk = virtualKey(event->key());
+    return vk != 0 ? vk : physicalKey(event->nativeScanCode(), event->nativeVirtualKey());
+}
+
 void BoardView::keyPressEvent(QKeyEvent *event)
 {
     // Shift, Ctrl and Alt do not change the key; every key-down counts,
     // auto-repeat included. A function key that the layout turned into
     // another symbol (Ctrl+Alt+F2 switches consoles) is known by its place.
-    int vk = virtualKey(event->key());
-    if (vk == 0)
-        vk = physicalKey(event->nativeScanCode(), event->nativeVirtualKey());
+    const int vk = eventKey(event);
     if (vk == 0) {
         QFrame::keyPressEvent(event);
         return;
     }
     event->accept();
+    if (vk >= VkF2 && vk <= VkF5)
+        functionKeysDown_[static_cast<std::size_t>(vk - VkF2)] = true;
     if (onKeyDown)
         onKeyDown(vk);
+}
+
+void BoardView::keyReleaseEvent(QKeyEvent *event)
+{
+    // An X server whose keyboard map binds Ctrl+Alt+F2..F5 to console
+    // switching keeps the key-down to itself and passes on only the
+    // key-up. A function key let go without a key-down seen here therefore
+    // acts at its key-up.
+    const int vk = event->isAutoRepeat() ? 0 : eventKey(event);
+    if (vk < VkF2 || vk > VkF5) {
+        QFrame::keyReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    bool &down = functionKeysDown_[static_cast<std::size_t>(vk - VkF2)];
+    const bool swallowed = !down;
+    down = false;
+    if (swallowed && onKeyDown)
+        onKeyDown(vk);
+}
+
+void BoardView::focusOutEvent(QFocusEvent *event)
+{
+    // A key pressed here and let go elsewhere leaves no mark behind.
+    functionKeysDown_ = {};
+    QFrame::focusOutEvent(event);
 }
 
 }  // namespace dotrun

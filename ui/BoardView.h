@@ -3,6 +3,7 @@
 // presses into virtual-key codes for the game.
 #pragma once
 
+#include <array>
 #include <functional>
 
 #include <QFrame>
@@ -23,13 +24,19 @@ public:
     // The virtual-key code of F2..F5 from the physical key (the native scan
     // code, or the native key symbol), or 0.
     static int physicalKey(quint32 scanCode, quint32 keySymbol);
+    // The virtual-key code of a key event: by its Qt key, else by its place.
+    static int eventKey(const QKeyEvent *event);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     const QImage &image_;
+    // F2..F5 whose key-down arrived here and whose key-up has not yet.
+    std::array<bool, 4> functionKeysDown_{};
 };
 
 }  // namespace dotrun

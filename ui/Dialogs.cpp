@@ -49,8 +49,8 @@ MessageDialog::MessageDialog(const QString &text, QWidget *parent) : QDialog(par
     layout->setSpacing(14);
     layout->addWidget(label_);
     layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    setMinimumWidth(MinimumWidth);
+    const QSize hint = sizeHint();
+    setFixedSize(std::max(hint.width(), MinimumWidth), hint.height());
     ok_->setFocus();
 }
 
