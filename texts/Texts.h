@@ -11,6 +11,8 @@ namespace dotrun::texts {
 inline constexpr const char *AppTitle = "Dotrun";
 inline constexpr const char *NamePrompt = "Введите своё имя:";
 inline constexpr const char *RatingTitle = "Рейтинг";
+inline constexpr const char *ButtonOk = "ОК";  // of the message boxes and the name prompt
+inline constexpr const char *ButtonCancel = "Отмена";
 
 // --- The game window ---
 inline constexpr const char *CaptionStart = "Старт (F2)";  // Command1 while paused

@@ -82,6 +82,24 @@ void BoardView::showChanges()
     }
 }
 
+int BoardView::physicalKey(quint32 scanCode, quint32 keySymbol)
+{
+#if defined(Q_OS_LINUX)
+    // X and Wayland report the evdev key code plus 8: F2..F5 are 68..71
+    // whatever the layout. With Ctrl+Alt the layout gives these keys the
+    // console-switch symbols XF86Switch_VT_2..5 instead of F2..F5.
+    constexpr quint32 KeycodeF2 = 68, SwitchVt2 = 0x1008FE02;
+    const int offset = scanCode >= KeycodeF2 && scanCode <= KeycodeF2 + 3     ? static_cast<int>(scanCode - KeycodeF2)
+                       : keySymbol >= SwitchVt2 && keySymbol <= SwitchVt2 + 3 ? static_cast<int>(keySymbol - SwitchVt2)
+                                                                              : -1;
+    return offset < 0 ? 0 : VkF2 + offset;
+#else
+    (void)scanCode;
+    (void)keySymbol;
+    return 0;
+#endif
+}
+
 void BoardView::paintEvent(QPaintEvent *event)
 {
     const QRect inner = contentsRect();
@@ -117,18 +135,53 @@ void BoardView::paintEvent(QPaintEvent *event)
         drawFrame(&painter);
 }
 
+int BoardView::eventKey(const QKeyEvent *event)
+{
+    const int vk = virtualKey(event->key());
+    return vk != 0 ? vk : physicalKey(event->nativeScanCode(), event->nativeVirtualKey());
+}
+
 void BoardView::keyPressEvent(QKeyEvent *event)
 {
     // Shift, Ctrl and Alt do not change the key; every key-down counts,
-    // auto-repeat included.
-    const int vk = virtualKey(event->key());
+    // auto-repeat included. A function key that the layout turned into
+    // another symbol (Ctrl+Alt+F2 switches consoles) is known by its place.
+    const int vk = eventKey(event);
     if (vk == 0) {
         QFrame::keyPressEvent(event);
         return;
     }
     event->accept();
+    if (vk >= VkF2 && vk <= VkF5)
+        functionKeysDown_[static_cast<std::size_t>(vk - VkF2)] = true;
     if (onKeyDown)
         onKeyDown(vk);
+}
+
+void BoardView::keyReleaseEvent(QKeyEvent *event)
+{
+    // An X server whose keyboard map binds Ctrl+Alt+F2..F5 to console
+    // switching keeps the key-down to itself and passes on only the
+    // key-up. A function key let go without a key-down seen here therefore
+    // acts at its key-up.
+    const int vk = event->isAutoRepeat() ? 0 : eventKey(event);
+    if (vk < VkF2 || vk > VkF5) {
+        QFrame::keyReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    bool &down = functionKeysDown_[static_cast<std::size_t>(vk - VkF2)];
+    const bool swallowed = !down;
+    down = false;
+    if (swallowed && onKeyDown)
+        onKeyDown(vk);
+}
+
+void BoardView::focusOutEvent(QFocusEvent *event)
+{
+    // A key pressed here and let go elsewhere leaves no mark behind.
+    functionKeysDown_ = {};
+    QFrame::focusOutEvent(event);
 }
 
 }  // namespace dotrun

@@ -9,6 +9,7 @@
 // comparison).
 #pragma once
 
+#include <array>
 #include <functional>
 
 #include <QElapsedTimer>
@@ -38,10 +39,17 @@ public:
 
     // The virtual-key code for a Qt key, or 0 for keys the game ignores.
     static int virtualKey(int qtKey);
+    // The virtual-key code of F2..F5 from the physical key (the native scan
+    // code, or the native key symbol), or 0.
+    static int physicalKey(quint32 scanCode, quint32 keySymbol);
+    // The virtual-key code of a key event: by its Qt key, else by its place.
+    static int eventKey(const QKeyEvent *event);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     // Brings the image up to date and asks for a repaint of what changed.
@@ -52,6 +60,8 @@ private:
     bool fullRepaint_ = false;
     QTimer frameTimer_;
     QElapsedTimer sinceShown_;
+    // F2..F5 whose key-down arrived here and whose key-up has not yet.
+    std::array<bool, 4> functionKeysDown_{};
 };
 
 }  // namespace dotrun

@@ -11,6 +11,7 @@
 #include <QScreen>
 
 #include "BoardView.h"
+#include "Buttons.h"
 #include "Form2.h"
 #include "Icon.h"
 #include "ScoreFile.h"
@@ -80,14 +81,9 @@ QLabel *valueLabel(QWidget *parent, const char *name, int y)
 
 QPushButton *commandButton(QWidget *parent, const char *name, const char *text, int y)
 {
-    auto *button = new QPushButton(QString::fromUtf8(text), parent);
+    auto *button = new ClassicButton(QString::fromUtf8(text), ButtonColour, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(456, y, 73, 25);
-    button->setAutoDefault(false);
-    QPalette pal = button->palette();
-    pal.setColor(QPalette::Button, ButtonColour);
-    pal.setColor(QPalette::ButtonText, Qt::black);
-    button->setPalette(pal);
     return button;
 }
 

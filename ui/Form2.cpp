@@ -2,7 +2,6 @@
 
 #include <QFont>
 #include <QFrame>
-#include <QMessageBox>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -13,6 +12,8 @@
 #include <QTextOption>
 #include <QTimer>
 
+#include "Buttons.h"
+#include "Dialogs.h"
 #include "ScoreFile.h"
 #include "ScoreOrder.h"
 #include "Texts.h"
@@ -126,15 +127,10 @@ QPlainTextEdit *makeColumn(QWidget *parent, const char *name, int x)
 
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, int x)
 {
-    auto *button = new QPushButton(caption, parent);
+    auto *button = new ClassicButton(caption, kButton, parent);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(x, 280, 89, 25);
     button->setFocusPolicy(Qt::StrongFocus);
-    // A flat face in the button colour with a raised edge, sunk while pressed.
-    button->setStyleSheet(QStringLiteral("QPushButton { background-color: rgb(255, 128, 0); color: black;"
-                                         " border: 2px outset rgb(255, 128, 0); }"
-                                         "QPushButton:pressed { border-style: inset; }"
-                                         "QPushButton:focus { outline: 1px dotted black; }"));
     return button;
 }
 
@@ -199,8 +195,7 @@ void Form2::showMessage(const QString &text)
         messageHandler_(text);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(texts::AppTitle), text, QMessageBox::Ok, this);
-    box.button(QMessageBox::Ok)->setIcon(QIcon());
+    MessageDialog box(text, this);
     box.exec();
 }
 

@@ -1,11 +1,12 @@
 #include "QtPlatform.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QInputDialog>
 #include <QLocale>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QPointer>
 
+#include "Dialogs.h"
 #include "Texts.h"
 
 namespace dotrun {
@@ -14,18 +15,25 @@ QtPlatform::QtPlatform(QObject *parent) : QObject(parent), locations_(locateFile
 
 void QtPlatform::showMessage(QWidget *parent, const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(texts::AppTitle), text, QMessageBox::Ok, parent);
-    // Some desktop themes decorate dialog buttons with icons; this box has none.
-    box.button(QMessageBox::Ok)->setIcon(QIcon());
-    box.exec();
+    // The box is transient for its parent, and window managers raise the
+    // parent with it. A window that was active before, such as the rating
+    // window above the game window, is put back on top and given the keys
+    // again once the box is closed.
+    const QPointer<QWidget> before = QApplication::activeWindow();
+    {
+        MessageDialog box(text, parent);
+        box.exec();
+    }
+    if (before && before != parent && before->isVisible() && !before->isMinimized()) {
+        before->raise();
+        before->activateWindow();
+    }
 }
 
 QString QtPlatform::askName(QWidget *parent)
 {
-    bool ok = false;
-    const QString name = QInputDialog::getText(parent, QString::fromUtf8(texts::AppTitle),
-                                               QString::fromUtf8(texts::NamePrompt), QLineEdit::Normal, QString(), &ok);
-    return ok ? name : QString();
+    const std::unique_ptr<QInputDialog> prompt = makeNamePrompt(parent);
+    return prompt->exec() == QDialog::Accepted ? prompt->textValue() : QString();
 }
 
 std::string QtPlatform::levelPath() const

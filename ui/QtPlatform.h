@@ -1,5 +1,6 @@
-// The real platform: the game's timers on real time, Qt's standard message
-// and input dialogs, the game's generator and the executable's directory.
+// The real platform: the game's timers on real time, the program's message
+// box and name prompt (Dialogs.h), the game's generator and the executable's
+// directory.
 #pragma once
 
 #include <QObject>

@@ -2,6 +2,7 @@
 // start-up, commands, keys, focus, timers, the rating window and message boxes.
 #include <QApplication>
 #include <QFile>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include <QtTest>
 
 #include "BoardView.h"
+#include "Dialogs.h"
 #include "Form1.h"
 #include "Form2.h"
 #include "Texts.h"
@@ -87,7 +89,11 @@ private slots:
     void newGameInPowerModeLeavesTimer3();
     void keysIgnoreModifiersAndCountRepeats_data();
     void keysIgnoreModifiersAndCountRepeats();
+    void functionKeysKnownByTheirPlace_data();
+    void functionKeysKnownByTheirPlace();
     void keysOnlyOnTheBoard();
+    void buttonsHaveFlatFaceAndFocusMark();
+    void dialogsReadRussianAndSitWell();
     void clickOnNewGameKeepsFocusOnButton();
     void ratingOpensBesideRunningGame();
     void tickEventsDroppedWhileMessageOpen();
@@ -302,6 +308,34 @@ void TestForm1::keysIgnoreModifiersAndCountRepeats()
     QCOMPARE(int(fx.form->state().wantedDir), 6);
 }
 
+void TestForm1::functionKeysKnownByTheirPlace_data()
+{
+    // Each row is a sequence of key events on the board for one press of the
+    // physical F2 key (X key code 68): "d" a key-down, "u" a key-up.
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<int>("qtKey");
+    QTest::addColumn<quint32>("symbol");
+    const quint32 switchVt2 = 0x1008FE02, f2 = 0xFFBF;
+    QTest::newRow("ctrl+alt+F2 as a console-switch symbol") << "du" << 0 << switchVt2;
+    QTest::newRow("key-down kept by the server, key-up only") << "u" << int(Qt::Key_F2) << f2;
+    QTest::newRow("plain F2, down and up: acts once") << "du" << int(Qt::Key_F2) << f2;
+}
+
+void TestForm1::functionKeysKnownByTheirPlace()
+{
+    QFETCH(QString, events);
+    QFETCH(int, qtKey);
+    QFETCH(quint32, symbol);
+    Fixture fx;
+    QVERIFY(fx.startAndShow());
+    for (QChar e : events) {
+        QKeyEvent event(e == QLatin1Char('d') ? QEvent::KeyPress : QEvent::KeyRelease, qtKey,
+                        Qt::ControlModifier | Qt::AltModifier, 68, symbol, 0);
+        QApplication::sendEvent(fx.form->Picture1, &event);
+    }
+    QCOMPARE(fx.caption(), Stop);
+}
+
 void TestForm1::keysOnlyOnTheBoard()
 {
     Fixture fx;
@@ -327,6 +361,61 @@ void TestForm1::clickOnNewGameKeepsFocusOnButton()
     QTest::mouseClick(fx.form->Command1, Qt::LeftButton);
     QCOMPARE(fx.caption(), Stop);
     QCOMPARE(QApplication::focusWidget(), fx.form->Picture1);
+}
+
+void TestForm1::buttonsHaveFlatFaceAndFocusMark()
+{
+    Fixture fx;
+    QVERIFY(fx.startAndShow());
+    // Face, light top-left edge, dark bottom-right edge; the focus mark lies
+    // four pixels inside the edge.
+    auto at = [](QWidget *w, int x, int y) { return w->grab().toImage().pixelColor(x, y); };
+    for (QPushButton *button : {fx.form->Command1, fx.form->Command4, fx.form->Command2, fx.form->Command3}) {
+        QCOMPARE(at(button, 3, 3), QColor(192, 192, 255));
+        QCOMPARE(at(button, 0, 0), QColor(Qt::white));
+        QCOMPARE(at(button, 72, 24), QColor(Qt::black));
+        QCOMPARE(at(button, 4, 4), QColor(192, 192, 255));
+    }
+    QTest::mouseClick(fx.form->Command4, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), fx.form->Command4);
+    QCOMPARE(at(fx.form->Command4, 4, 4), QColor(Qt::black));
+    QCOMPARE(at(fx.form->Command4, 6, 4), QColor(Qt::black));
+    QCOMPARE(at(fx.form->Command1, 4, 4), QColor(192, 192, 255));
+
+    // The rating window's buttons: the same look in orange.
+    fx.form->showRating();
+    auto *clear = fx.form->ratingWindow()->findChild<QPushButton *>(QStringLiteral("Command2"));
+    QVERIFY(clear);
+    QCOMPARE(at(clear, 3, 3), QColor(255, 128, 0));
+    QCOMPARE(at(clear, 0, 0), QColor(Qt::white));
+    QCOMPARE(at(clear, 88, 24), QColor(Qt::black));
+}
+
+void TestForm1::dialogsReadRussianAndSitWell()
+{
+    const std::unique_ptr<QInputDialog> prompt = makeNamePrompt(nullptr);
+    QStringList captions;
+    for (QPushButton *button : prompt->findChildren<QPushButton *>()) {
+        captions << button->text();
+        QVERIFY(button->icon().isNull());
+    }
+    captions.sort();
+    QCOMPARE(captions, (QStringList{QStringLiteral("ОК"), QStringLiteral("Отмена")}));
+    QCOMPARE(prompt->windowTitle(), QStringLiteral("Dotrun"));
+    QCOMPARE(prompt->labelText(), QString::fromUtf8(texts::NamePrompt));
+    const QPoint middle = QGuiApplication::primaryScreen()->availableGeometry().center();
+    QVERIFY2((prompt->frameGeometry().center() - middle).manhattanLength() <= 2, "the prompt is not centred");
+
+    // A short text still leaves room for the title; every text is centred,
+    // and a long one wraps.
+    MessageDialog gameOver(QString::fromUtf8(texts::GameOver), nullptr);
+    QVERIFY(gameOver.width() >= MessageDialog::MinimumWidth);
+    QVERIFY(gameOver.label()->alignment() & Qt::AlignHCenter);
+    QCOMPARE(gameOver.okButton()->text(), QStringLiteral("ОК"));
+    QVERIFY(gameOver.okButton()->icon().isNull());
+    MessageDialog longText(QString(300, QLatin1Char('x')), nullptr);
+    QVERIFY(longText.label()->wordWrap());
+    QVERIFY(longText.width() <= MessageDialog::MaximumTextWidth + 64);
 }
 
 void TestForm1::ratingOpensBesideRunningGame()
