@@ -189,11 +189,11 @@ Command parse(int line, const QString &raw)
     }
     const QStringList args = text.mid(command.size()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     static const QHash<QString, Op> ops = {
-        {QStringLiteral("rand"), Op::Rand},   {QStringLiteral("key"), Op::Key},
-        {QStringLiteral("board"), Op::Board}, {QStringLiteral("click"), Op::Click},
-        {QStringLiteral("wait"), Op::Wait},   {QStringLiteral("at"), Op::At},
-        {QStringLiteral("fire"), Op::Fire},   {QStringLiteral("box"), Op::Box},
-        {QStringLiteral("close"), Op::Close}, {QStringLiteral("dump"), Op::Dump},
+        {QStringLiteral("rand"), Op::Rand},     {QStringLiteral("key"), Op::Key},
+        {QStringLiteral("board"), Op::Board},   {QStringLiteral("click"), Op::Click},
+        {QStringLiteral("wait"), Op::Wait},     {QStringLiteral("at"), Op::At},
+        {QStringLiteral("fire"), Op::Fire},     {QStringLiteral("box"), Op::Box},
+        {QStringLiteral("close"), Op::Close},   {QStringLiteral("dump"), Op::Dump},
         {QStringLiteral("rating"), Op::Rating}, {QStringLiteral("image"), Op::Image},
     };
     c.op = ops.value(command, Op::Unknown);
@@ -231,8 +231,7 @@ Command parse(int line, const QString &raw)
             setFault(c, Fault::BadMilliseconds, args.first());
         break;
     case Op::Fire:
-        if (expectArgs(c, args, 1) &&
-            !(parseWholeNumber(args.first(), c.number) && c.number >= 1 && c.number <= 3))
+        if (expectArgs(c, args, 1) && !(parseWholeNumber(args.first(), c.number) && c.number >= 1 && c.number <= 3))
             setFault(c, Fault::BadTimer, args.first());
         break;
     case Op::Box:

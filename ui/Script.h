@@ -52,13 +52,13 @@ struct Command {
     QString text;  // the line as written, without its line end
     Op op = Op::Unknown;
     Fault fault = Fault::None;
-    QString detail;          // the word the fault is about
-    QString arg;             // name, key, button, image file
-    QList<float> values;     // rand
-    long long number = 0;    // wait and at: milliseconds; fire: the timer
-    int qtKey = 0;           // key, board
-    int modifiers = 0;       // key, board: Qt::KeyboardModifiers
-    int virtualKey = 0;      // board: the board's virtual-key code
+    QString detail;        // the word the fault is about
+    QString arg;           // name, key, button, image file
+    QList<float> values;   // rand
+    long long number = 0;  // wait and at: milliseconds; fire: the timer
+    int qtKey = 0;         // key, board
+    int modifiers = 0;     // key, board: Qt::KeyboardModifiers
+    int virtualKey = 0;    // board: the board's virtual-key code
 };
 
 // Parses one line that is neither empty nor a comment.
@@ -92,6 +92,7 @@ public:
     std::optional<Command> next();
     // The command next() would give, left in place.
     const Command *peek();
+
 private:
     std::optional<Command> read();
 

@@ -29,22 +29,38 @@ void TestRecording::brokenRecordings_data()
     QTest::newRow("empty file") << QByteArray() << "это не запись игры Dotrun";
     QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0", 10) << "не текст в кодировке UTF-8";
     QTest::newRow("no commands") << Head << "нет ни одной команды";
-    QTest::newRow("no name") << Head + "at 5\nrand 0.5\n" << "нет имени игрока";
-    QTest::newRow("unknown command") << Head + "name Ann\nat 10\njump 3\n" << "строка 4 («jump 3»): неизвестная команда";
-    QTest::newRow("replay-only command") << Head + "name Ann\nwait 100\n" << "строка 3 («wait 100»): такой команды";
-    QTest::newRow("cut off mid-line") << Head + "name Ann\nat 100\nfir" << "строка 4 («fir»): строка оборвана";
-    QTest::newRow("value out of range") << Head + "rand 0.25 1.5\nname Ann\n" << "строка 2 («rand 0.25 1.5»): значение «1.5»";
-    QTest::newRow("value rounding to 1") << Head + "rand 0.99999999\nname Ann\n" << "значение «0.99999999»";
-    QTest::newRow("not a number") << Head + "rand 0.2x\nname Ann\n" << "«0.2x» — не число";
-    QTest::newRow("no such timer") << Head + "name Ann\nat 5\nfire 4\n" << "строка 4 («fire 4»): таймера «4» нет";
-    QTest::newRow("clock goes back") << Head + "name Ann\nat 500\nat 499\n" << "строка 4 («at 499»): время в записи идёт назад";
-    QTest::newRow("bad time") << Head + "name Ann\nat -3\n" << "целое число миллисекунд";
-    QTest::newRow("key the board ignores") << Head + "name Ann\nboard 65\n" << "клавиши «65» на поле игры не бывает";
-    QTest::newRow("no such button") << Head + "name Ann\nclick Command9\n" << "кнопки «Command9» нет";
-    QTest::newRow("argument too many") << Head + "name Ann\nbox now\n" << "у этой команды не бывает параметров";
-    QTest::newRow("close without box") << Head + "name Ann\nclose\n" << "строка 3 («close»): close без открытого";
-    QTest::newRow("event before the name") << Head + "at 5\nfire 1\nname Ann\n" << "строка 3 («fire 1»): до имени";
-    QTest::newRow("name twice") << Head + "name Ann\nname Bob\n" << "строка 3 («name Bob»): имя игрока в записи уже было";
+    QTest::newRow("no name") << Head + "at 5\nrand 0.5\n"
+                             << "нет имени игрока";
+    QTest::newRow("unknown command") << Head + "name Ann\nat 10\njump 3\n"
+                                     << "строка 4 («jump 3»): неизвестная команда";
+    QTest::newRow("replay-only command") << Head + "name Ann\nwait 100\n"
+                                         << "строка 3 («wait 100»): такой команды";
+    QTest::newRow("cut off mid-line") << Head + "name Ann\nat 100\nfir"
+                                      << "строка 4 («fir»): строка оборвана";
+    QTest::newRow("value out of range") << Head + "rand 0.25 1.5\nname Ann\n"
+                                        << "строка 2 («rand 0.25 1.5»): значение «1.5»";
+    QTest::newRow("value rounding to 1") << Head + "rand 0.99999999\nname Ann\n"
+                                         << "значение «0.99999999»";
+    QTest::newRow("not a number") << Head + "rand 0.2x\nname Ann\n"
+                                  << "«0.2x» — не число";
+    QTest::newRow("no such timer") << Head + "name Ann\nat 5\nfire 4\n"
+                                   << "строка 4 («fire 4»): таймера «4» нет";
+    QTest::newRow("clock goes back") << Head + "name Ann\nat 500\nat 499\n"
+                                     << "строка 4 («at 499»): время в записи идёт назад";
+    QTest::newRow("bad time") << Head + "name Ann\nat -3\n"
+                              << "целое число миллисекунд";
+    QTest::newRow("key the board ignores") << Head + "name Ann\nboard 65\n"
+                                           << "клавиши «65» на поле игры не бывает";
+    QTest::newRow("no such button") << Head + "name Ann\nclick Command9\n"
+                                    << "кнопки «Command9» нет";
+    QTest::newRow("argument too many") << Head + "name Ann\nbox now\n"
+                                       << "у этой команды не бывает параметров";
+    QTest::newRow("close without box") << Head + "name Ann\nclose\n"
+                                       << "строка 3 («close»): close без открытого";
+    QTest::newRow("event before the name") << Head + "at 5\nfire 1\nname Ann\n"
+                                           << "строка 3 («fire 1»): до имени";
+    QTest::newRow("name twice") << Head + "name Ann\nname Bob\n"
+                                << "строка 3 («name Bob»): имя игрока в записи уже было";
 }
 
 void TestRecording::brokenRecordings()
