@@ -52,7 +52,7 @@ std::optional<long long> Timers::nextDue() const
     return due;
 }
 
-std::optional<TimerId> Timers::takeDue(long long until)
+std::optional<TimerId> Timers::firstDue(long long until) const
 {
     int next = -1;
     for (int k = 0; k < 3; ++k) {
@@ -63,6 +63,15 @@ std::optional<TimerId> Timers::takeDue(long long until)
     }
     if (next < 0)
         return std::nullopt;
+    return static_cast<TimerId>(next + 1);
+}
+
+std::optional<TimerId> Timers::takeDue(long long until)
+{
+    const std::optional<TimerId> id = firstDue(until);
+    if (!id)
+        return std::nullopt;
+    const int next = static_cast<int>(*id) - 1;
     Timer &t = timers_[static_cast<std::size_t>(next)];
     if (clock_) {
         t.due += t.interval;

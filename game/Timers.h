@@ -53,6 +53,9 @@ public:
 
     // The time the next enabled timer falls due, if any is enabled.
     std::optional<long long> nextDue() const;
+    // The timer that falls due first at or before until (ties in the order
+    // Timer1, Timer2, Timer3), left as it is.
+    std::optional<TimerId> firstDue(long long until) const;
     // The timer that falls due first at or before until, with its count moved
     // on to its next due time; nothing when none is due by then.
     std::optional<TimerId> takeDue(long long until);

@@ -91,6 +91,87 @@ inline constexpr const char *PartlyWritten = "записана только ча
 inline constexpr const char *NotRestored = "; файл не удалось вернуть к прежнему размеру";
 inline constexpr const char *NotARegularFile = "это не обычный файл";
 
+// --- Recording and playing back a game (--record FILE, --play FILE) ---
+inline std::string recordingNotCreated(const std::string &path, const std::string &reason)
+{
+    return "Не удалось создать файл записи «" + path + "»: " + reason + ". Игра не начата.";
+}
+inline std::string recordingBroken(const std::string &path, const std::string &reason)
+{
+    return "Запись игры в файл «" + path + "» прервана: " + reason + ". Игра продолжается без записи.";
+}
+inline constexpr const char *OptionNeedsFile = "после --record и --play нужно указать имя файла";
+inline constexpr const char *OptionsTogether = "--record и --play нельзя указать вместе";
+inline std::string recordingNotRead(const std::string &path, const std::string &reason)
+{
+    return "Не удалось прочитать запись «" + path + "»: " + reason + ".";
+}
+// A fault of a recording, found before the playback starts.
+inline std::string recordingFault(const std::string &path, int line, const std::string &text, const std::string &what)
+{
+    return "Запись «" + path + "», строка " + std::to_string(line) + " («" + text + "»): " + what +
+           ". Просмотр не начат.";
+}
+inline std::string recordingFileFault(const std::string &path, const std::string &what)
+{
+    return "Запись «" + path + "»: " + what + ". Просмотр не начат.";
+}
+// The game took another way than the recording says (another map.dat, or an edited recording).
+inline std::string playbackOffTrack(int line, const std::string &text, const std::string &what)
+{
+    return "Строка " + std::to_string(line) + " записи («" + text + "»): игра пошла иначе, чем в записи: " + what +
+           ". Просмотр остановлен.";
+}
+inline constexpr const char *RecNotARecording = "это не запись игры Dotrun (её первая строка — «# dotrun recording 1»)";
+inline constexpr const char *RecNotText = "это не текст в кодировке UTF-8";
+inline constexpr const char *RecTooLarge = "файл больше 256 МБ";
+inline constexpr const char *RecEmpty = "в записи нет ни одной команды";
+inline constexpr const char *RecCutOff = "строка оборвана: запись не дописана до конца";
+inline constexpr const char *RecUnknownCommand = "неизвестная команда";
+inline constexpr const char *RecNotInRecording = "такой команды в записи игры не бывает";
+inline constexpr const char *RecTakesNoArgument = "у этой команды не бывает параметров";
+inline constexpr const char *RecTakesOneArgument = "у этой команды один параметр";
+inline std::string recNotANumber(const std::string &word)
+{
+    return "«" + word + "» — не число";
+}
+inline std::string recOutOfRange(const std::string &word)
+{
+    return "значение «" + word + "» вне диапазона от 0 до 1 (1 не входит)";
+}
+inline constexpr const char *RecBadMilliseconds = "время — целое число миллисекунд, не больше 15 цифр";
+inline std::string recBadKey(const std::string &word)
+{
+    return "клавиши «" + word + "» на поле игры не бывает";
+}
+inline std::string recBadTimer(const std::string &word)
+{
+    return "таймера «" + word + "» нет (есть 1, 2 и 3)";
+}
+inline std::string recBadButton(const std::string &word)
+{
+    return "кнопки «" + word + "» нет";
+}
+inline constexpr const char *RecNoName = "в записи нет имени игрока (строки name)";
+inline constexpr const char *RecNameTwice = "имя игрока в записи уже было";
+inline constexpr const char *RecBeforeName = "до имени игрока в записи стоят только строки at и rand";
+inline constexpr const char *RecClockBack = "время в записи идёт назад";
+inline constexpr const char *RecCloseWithoutBox = "close без открытого сообщения";
+inline std::string offTimer(int timer, long long ms)
+{
+    return "таймер " + std::to_string(timer) + " не мог сработать в " + std::to_string(ms) + " мс";
+}
+inline constexpr const char *OffNoBox = "в записи здесь сообщение, а игра его не показала";
+inline constexpr const char *OffUnexpectedBox = "игра показала сообщение, которого в записи нет";
+inline constexpr const char *OffNoRandom = "игре нужно случайное число, а в записи его здесь нет";
+inline constexpr const char *OffRatingClosed = "окно рейтинга не открыто";
+inline constexpr const char *PlaybackEnded = "Просмотр записи окончен.";
+inline std::string playbackScore(const std::string &name, int score)
+{
+    return "Просмотр записи: результат «" + name + "» — " + std::to_string(score) +
+           " очков — в файл score.dat не записан.";
+}
+
 // --- System errors, as the reason part of a message ---
 inline constexpr const char *ErrNoAccess = "нет доступа";
 inline constexpr const char *ErrReadOnly = "файловая система доступна только для чтения";

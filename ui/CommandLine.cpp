@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "FileLocations.h"
+#include "Texts.h"
 
 #ifndef DOTRUN_VERSION
 #define DOTRUN_VERSION "0"
@@ -45,7 +46,7 @@ bool nonEmpty(const char *value)
 
 }  // namespace
 
-std::optional<int> handleCommandLine(int argc, char *argv[])
+std::optional<int> handleCommandLine(int argc, char *argv[], SessionFiles *files)
 {
     // Without arguments there is nothing to parse, and no Qt object is made.
     if (argc < 2)
@@ -60,9 +61,17 @@ std::optional<int> handleCommandLine(int argc, char *argv[])
         QStringLiteral("Dotrun, a maze-chase arcade game: eat the dots, flee the ghosts."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption record(QStringLiteral("record"),
+                                    QStringLiteral("Record the game into FILE, a script anyone can play back."),
+                                    QStringLiteral("FILE"));
+    const QCommandLineOption play(QStringLiteral("play"),
+                                  QStringLiteral("Show the recording in FILE in the game window (F5 ends it)."),
+                                  QStringLiteral("FILE"));
+    parser.addOption(record);
+    parser.addOption(play);
     // Qt's own options (-platform xcb, -style Fusion, ...) are unknown to this
     // parser and are left for QApplication; only the parse result is used.
-    parser.parse(QCoreApplication::arguments());
+    const bool parsed = parser.parse(QCoreApplication::arguments());
 
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         print(stdout, parser.helpText() + QLatin1Char('\n') + whereText());
@@ -71,6 +80,22 @@ std::optional<int> handleCommandLine(int argc, char *argv[])
     if (parser.isSet(version)) {
         print(stdout, QStringLiteral("dotrun %1\n").arg(QCoreApplication::applicationVersion()));
         return 0;
+    }
+    // A missing file name is the one parse error that concerns this parser.
+    const bool missingFile = !parsed && (QCoreApplication::arguments().endsWith(QStringLiteral("--record")) ||
+                                         QCoreApplication::arguments().endsWith(QStringLiteral("--play")));
+    if (missingFile || (parser.isSet(record) && parser.value(record).isEmpty()) ||
+        (parser.isSet(play) && parser.value(play).isEmpty())) {
+        print(stderr, QStringLiteral("dotrun: %1\n").arg(QString::fromUtf8(texts::OptionNeedsFile)));
+        return 2;
+    }
+    if (parser.isSet(record) && parser.isSet(play)) {
+        print(stderr, QStringLiteral("dotrun: %1\n").arg(QString::fromUtf8(texts::OptionsTogether)));
+        return 2;
+    }
+    if (files) {
+        files->record = parser.value(record);
+        files->play = parser.value(play);
     }
     for (const QString &name : parser.unknownOptionNames()) {
         if (QCoreApplication::arguments().contains(QStringLiteral("--") + name)) {

@@ -1,17 +1,26 @@
-// The program's command line (--help, --version) and the check for a display,
-// both done before any window exists, so that they work without a display.
+// The program's command line (--help, --version, --record FILE, --play FILE)
+// and the check for a display, both done before any window exists, so that
+// they work without a display.
 #pragma once
 
 #include <optional>
 
+#include <QString>
+
 namespace dotrun {
 
-// Handles --help and --version. Returns the exit status when the program
-// should end here (after printing the help or the version, or an error
-// message for an unknown long option), and nothing when the game should
-// start. Options Qt itself understands (-platform, -style, ...) are left to
-// QApplication.
-std::optional<int> handleCommandLine(int argc, char *argv[]);
+// The files of a recorded session: at most one of them is set.
+struct SessionFiles {
+    QString record;  // record the game into this file
+    QString play;    // show this recording
+};
+
+// Handles --help and --version, and reads --record/--play into files.
+// Returns the exit status when the program should end here (after printing
+// the help or the version, or an error message for a wrong option), and
+// nothing when the game should start. Options Qt itself understands
+// (-platform, -style, ...) are left to QApplication.
+std::optional<int> handleCommandLine(int argc, char *argv[], SessionFiles *files = nullptr);
 
 // Whether Qt can open a window: platform is the value of QT_QPA_PLATFORM (or
 // null), x11 and wayland those of DISPLAY and WAYLAND_DISPLAY (or null). The

@@ -147,6 +147,12 @@ void Form1::buildLayout()
     for (QPushButton *button : {Command1, Command4, Command2, Command3})
         button->installEventFilter(this);
 
+    // Connected first, so that a listener hears of a click before it acts.
+    for (QPushButton *button : {Command1, Command4, Command2, Command3})
+        connect(button, &QPushButton::clicked, this, [this, button] {
+            if (onClick)
+                onClick(button->objectName());
+        });
     connect(Command1, &QPushButton::clicked, this, [this] { startStop(); });
     connect(Command4, &QPushButton::clicked, this, [this] { guarded([this] { game_.newGame(); }); });
     connect(Command2, &QPushButton::clicked, this, [this] { showRating(); });
@@ -198,6 +204,8 @@ void Form1::guarded(Command command)
 
 void Form1::boardKey(int virtualKey)
 {
+    if (onBoardKey)
+        onBoardKey(virtualKey);
     switch (virtualKey) {
     case VkF2: startStop(); break;
     case VkF4: showRating(); break;

@@ -3,6 +3,7 @@
 // clicks to the rules, and opens the rating window.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QPointer>
@@ -48,6 +49,14 @@ public:
            *Lscore = nullptr;
     QPushButton *Command1 = nullptr, *Command4 = nullptr, *Command2 = nullptr, *Command3 = nullptr;
 
+    // Hear every key the board takes (its virtual-key code) and every click
+    // on a button of this window (its name), before it acts: a recording
+    // listens here.
+    std::function<void(int)> onBoardKey;
+    std::function<void(const QString &)> onClick;
+    // A key-down on the board surface, by virtual-key code.
+    void boardKey(int virtualKey);
+
     // The window's own commands.
     void startStop();
     void showRating();
@@ -64,7 +73,6 @@ protected:
 
 private:
     void buildLayout();
-    void boardKey(int virtualKey);
     // Runs a command of the rules; a fault they could not handle stops the game.
     template <typename Command>
     void guarded(Command command);

@@ -16,6 +16,21 @@
 
 namespace dotrun {
 
+// Hears, as they happen, the platform's side of a game that a recording needs
+// besides the keys and clicks: the generator's values, the timer events, the
+// message boxes and the answer to the name prompt. Each call comes before the
+// event acts, except messageClosed, which comes once the box has closed.
+class PlatformObserver {
+public:
+    virtual ~PlatformObserver() = default;
+    virtual void nameGiven(const QString &name) = 0;
+    virtual void randomDrawn(float value) = 0;
+    virtual void timerFired(TimerId id) = 0;
+    virtual void messageOpened(const QString &text) = 0;
+    virtual void messageClosed() = 0;
+    virtual void scoreAppended(const std::string &name, std::int16_t score) = 0;  // a game over
+};
+
 class Platform : public Services {
 public:
     // Drives the game's timers from now on: each event goes to fire.
@@ -36,13 +51,18 @@ public:
     // The window the game's own messages belong to.
     void setWindow(QWidget *window) { window_ = window; }
 
+    // The one observer, or none.
+    void setObserver(PlatformObserver *observer) { observer_ = observer; }
+    PlatformObserver *observer() const { return observer_; }
+
     // Services: the messages go to the game window, the score record to
     // score.dat in the score directory, a failure to save shown as a message.
     void showMessage(const std::string &text) final;
-    void appendScore(const std::string &name, std::int16_t score) final;
+    void appendScore(const std::string &name, std::int16_t score) override;
 
 private:
     QPointer<QWidget> window_;
+    PlatformObserver *observer_ = nullptr;
 };
 
 }  // namespace dotrun

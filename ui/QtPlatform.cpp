@@ -13,6 +13,23 @@ namespace dotrun {
 
 QtPlatform::QtPlatform(QObject *parent) : QObject(parent), locations_(locateFiles()) {}
 
+void QtPlatform::attach(Timers &timers, Fire fire)
+{
+    clock_.attach(timers, [this, fire = std::move(fire)](TimerId id) {
+        if (PlatformObserver *o = observer())
+            o->timerFired(id);
+        fire(id);
+    });
+}
+
+float QtPlatform::nextRandom()
+{
+    const float value = generator_.next();
+    if (PlatformObserver *o = observer())
+        o->randomDrawn(value);
+    return value;
+}
+
 void QtPlatform::showMessage(QWidget *parent, const QString &text)
 {
     // The box is transient for its parent, and window managers raise the
@@ -20,10 +37,15 @@ void QtPlatform::showMessage(QWidget *parent, const QString &text)
     // window above the game window, is put back on top and given the keys
     // again once the box is closed.
     const QPointer<QWidget> before = QApplication::activeWindow();
+    if (PlatformObserver *o = observer())
+        o->messageOpened(text);
     {
         MessageDialog box(text, parent);
         box.exec();
     }
+    clock_.mark();
+    if (PlatformObserver *o = observer())
+        o->messageClosed();
     if (before && before != parent && before->isVisible() && !before->isMinimized()) {
         before->raise();
         before->activateWindow();
@@ -33,7 +55,10 @@ void QtPlatform::showMessage(QWidget *parent, const QString &text)
 QString QtPlatform::askName(QWidget *parent)
 {
     const std::unique_ptr<QInputDialog> prompt = makeNamePrompt(parent);
-    return prompt->exec() == QDialog::Accepted ? prompt->textValue() : QString();
+    const QString answer = prompt->exec() == QDialog::Accepted ? prompt->textValue() : QString();
+    if (PlatformObserver *o = observer())
+        o->nameGiven(answer);
+    return answer;
 }
 
 std::string QtPlatform::levelPath() const

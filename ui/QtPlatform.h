@@ -17,14 +17,14 @@ class QtPlatform : public QObject, public Platform {
 public:
     explicit QtPlatform(QObject *parent = nullptr);
 
-    void attach(Timers &timers, Fire fire) override { clock_.attach(timers, std::move(fire)); }
+    void attach(Timers &timers, Fire fire) override;
     void detach() override { clock_.detach(); }
 
     void showMessage(QWidget *parent, const QString &text) override;
     using Platform::showMessage;
     QString askName(QWidget *parent) override;
 
-    float nextRandom() override { return generator_.next(); }
+    float nextRandom() override;
     void reseedRandom() override { generator_.reseedFromClock(); }
 
     std::string levelPath() const override;
@@ -33,6 +33,9 @@ public:
     // record never fails for a missing directory.
     QString scoreDirectory() const override;
     void exitProgram() override;
+
+    // The time of the event being handled (see RealClock).
+    long long eventTime() const { return clock_.eventTime(); }
 
 private:
     FileLocations locations_;

@@ -1,5 +1,8 @@
 #include "RealClock.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <algorithm>
 #include <limits>
 
@@ -12,6 +15,24 @@ RealClock::RealClock(QObject *parent) : QObject(parent)
     wakeUp_.setTimerType(Qt::PreciseTimer);
     wakeUp_.setSingleShot(true);
     connect(&wakeUp_, &QTimer::timeout, this, &RealClock::wake);
+    // Keys and clicks take their time as they reach the program, before any
+    // window acts on them.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
+
+bool RealClock::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Close: mark(); break;
+    default: break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 RealClock::~RealClock()
@@ -24,7 +45,7 @@ void RealClock::attach(Timers &timers, std::function<void(TimerId)> fire)
     detach();
     timers_ = &timers;
     fire_ = std::move(fire);
-    timers.useClock([this] { return now(); });
+    timers.useClock([this] { return eventTime_; });
     timers.onChange = [this] { rearm(); };
     rearm();
 }
@@ -57,7 +78,8 @@ void RealClock::wake()
     // box; its nested event loop wakes this clock again for the timers that
     // fall due meanwhile, so the wake-up is armed before each event.
     while (timers_) {
-        const std::optional<TimerId> id = timers_->takeDue(now());
+        mark();
+        const std::optional<TimerId> id = timers_->takeDue(eventTime_);
         if (!id)
             break;
         rearm();

@@ -16,6 +16,23 @@ void VirtualPlatform::advance(long long ms)
         [this] { return exited || !timers_; });
 }
 
+void VirtualPlatform::useRecordedClock()
+{
+    recordedClock = true;
+    if (timers_)
+        timers_->useClock([this] { return clockTime; });
+}
+
+bool VirtualPlatform::fire(TimerId id)
+{
+    if (!timers_ || timers_->firstDue(clockTime) != id)
+        return false;
+    timers_->takeDue(clockTime);
+    const Fire fire = fire_;  // the handler may detach
+    fire(id);
+    return true;
+}
+
 void VirtualPlatform::showMessage(QWidget *, const QString &text)
 {
     messages.append(text);

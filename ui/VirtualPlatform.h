@@ -21,6 +21,8 @@ public:
     {
         timers_ = &timers;
         fire_ = std::move(fire);
+        if (recordedClock)
+            timers.useClock([this] { return clockTime; });
     }
     void detach() override
     {
@@ -32,6 +34,15 @@ public:
     // its due time, in time order; at one instant Timer1, Timer2, Timer3.
     // Stops early once the program has ended.
     void advance(long long ms);
+
+    // A recording's clock: from now on the timers read clockTime, which the
+    // script sets, and their events come only through fire().
+    void useRecordedClock();
+    // Timer id's event at clockTime, taken as the real clock takes it. False,
+    // with nothing done, when another timer or none falls due first by then.
+    bool fire(TimerId id);
+    bool recordedClock = false;
+    long long clockTime = 0;
 
     void showMessage(QWidget *parent, const QString &text) override;
     using Platform::showMessage;

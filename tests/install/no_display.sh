@@ -26,4 +26,14 @@ grep -qx 'dotrun [0-9][0-9.]*' <<<"$version" || fail "odd --version output: $ver
 env -u DISPLAY "$DOTRUN" --no-such-option 2>/dev/null
 status=$?
 [ "$status" -eq 2 ] || fail "status $status for an unknown option (want 2)"
+
+# Recording options that cannot work: a clear line and status 2, before any window.
+for args in "--record" "--play" "--record a.rec --play b.rec"; do
+    # shellcheck disable=SC2086
+    err="$(env -u DISPLAY "$DOTRUN" $args 2>&1 >/dev/null)"
+    status=$?
+    [ "$status" -eq 2 ] || fail "status $status for '$args' (want 2)"
+    [ "$(wc -l <<<"$err")" -eq 1 ] && grep -q -- '--record' <<<"$err" || fail "odd message for '$args': $err"
+done
+grep -q -- '--record' <<<"$help" && grep -q -- '--play' <<<"$help" || fail "--help lists no --record/--play: $help"
 echo PASS

@@ -24,9 +24,29 @@
 //   rating           prints the rating window's two columns
 //   image FILE       writes the board image as PNG
 //
+// A recording of a real game (dotrun --record FILE) is a script too. Real
+// timers fire late and not always in the order of their nominal times, so a
+// recording does not say how long to wait but which event came when, on the
+// clock the real game read:
+//
+//   at MS            the clock reads MS from now on (it never goes back). The
+//                    first at puts the game on this recorded clock: the
+//                    timers fire only by fire, wait is refused, message boxes
+//                    stay open until close, and a generator that has run dry
+//                    takes the values of the rand line that comes next. It
+//                    may come before the name line.
+//   fire N           timer N's event, taken as the real clock took it: N must
+//                    be the timer that falls due first by now
+//   board K          a key-down that reached the board surface (K as for
+//                    key), wherever the keyboard focus is
+//   box              the game opens a message box here; the commands up to
+//                    the matching close happen while it is open
+//   close            the open message box is closed
+//
 // Exit status: 0 after the script or the program's own end, 2 for a script
 // error, 3 when the game asked the generator for a value the script did not
-// give. Output printed up to an error stays printed.
+// give, 4 when the game went another way than a recording says (a fire, box
+// or close that does not fit). Output printed up to an error stays printed.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -38,20 +58,25 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStyleFactory>
 #include <QTest>
 
 #include "Form1.h"
 #include "Form2.h"
+#include "Script.h"
+#include "StateDump.h"
 #include "VirtualPlatform.h"
 
 namespace {
 
 using namespace dotrun;
+using script::Command;
+using script::Fault;
+using script::Op;
 
 constexpr int ScriptError = 2;
 constexpr int RandomsExhausted = 3;
+constexpr int OffTheRecording = 4;
 
 // Every line goes out at once, so that an abrupt end (exit status 3 comes from
 // deep inside the game) loses nothing printed before it.
@@ -80,30 +105,21 @@ struct ScriptLine {
     std::_Exit(status);
 }
 
-// The Qt key for a virtual-key code. Codes the game reacts to map to their
-// keys; letters, digits and a few common keys map to theirs, so that a key
-// the game ignores still behaves as it would on a real keyboard (Space
-// presses a focused button, Tab moves the focus). Anything else is a key
-// without a meaning.
-int qtKeyForVirtualKey(int vk)
+QString faultText(const Command &c)
 {
-    switch (vk) {
-    case 8: return Qt::Key_Backspace;
-    case 9: return Qt::Key_Tab;
-    case 13: return Qt::Key_Return;
-    case 27: return Qt::Key_Escape;
-    case 32: return Qt::Key_Space;
-    case 37: return Qt::Key_Left;
-    case 38: return Qt::Key_Up;
-    case 39: return Qt::Key_Right;
-    case 40: return Qt::Key_Down;
-    default: break;
+    switch (c.fault) {
+    case Fault::None: break;
+    case Fault::UnknownCommand: return QStringLiteral("unknown command");
+    case Fault::TakesNoArgument: return QStringLiteral("takes no argument");
+    case Fault::TakesOneArgument: return QStringLiteral("takes one argument");
+    case Fault::BadNumber: return QStringLiteral("bad number \"%1\"").arg(c.detail);
+    case Fault::OutOfRange: return QStringLiteral("\"%1\" is not in [0, 1) as a single-precision value").arg(c.detail);
+    case Fault::BadMilliseconds: return QStringLiteral("bad number of milliseconds");
+    case Fault::BadKey: return QStringLiteral("bad key \"%1\"").arg(c.detail);
+    case Fault::BadTimer: return QStringLiteral("bad timer \"%1\" (1, 2 or 3)").arg(c.detail);
+    case Fault::ImageNeedsFile: return QStringLiteral("image needs a file name");
     }
-    if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z'))
-        return vk;  // Qt's codes for these are their ASCII codes, as are the virtual-key codes
-    if (vk >= 112 && vk <= 123)
-        return Qt::Key_F1 + (vk - 112);
-    return Qt::Key_unknown;
+    return QString();
 }
 
 QString keyText(int qtKey, Qt::KeyboardModifiers mods)
@@ -126,131 +142,158 @@ QStringList columnLines(const QString &text)
     return lines;
 }
 
-bool parseWholeNumber(const QString &text, long long &value)
-{
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,15}$"));
-    if (!digits.match(text).hasMatch())
-        return false;
-    value = text.toLongLong();
-    return true;
-}
-
 class Replay {
 public:
-    explicit Replay(const QString &directory)
+    Replay(const QString &directory, std::istream &in)
+        : reader_([&in](std::string &line) { return static_cast<bool>(std::getline(in, line)); })
     {
         platform_.directory = directory;
-        platform_.onMessage = [](const QString &text) { printLine(QStringLiteral("message ") + text); };
-        platform_.onExit = [] { printLine(QStringLiteral("exit")); };
-        platform_.onRandomsExhausted = [this]() -> float {
-            fail(current_, RandomsExhausted, QStringLiteral("the generator was asked for a value and none is left"));
+        platform_.onMessage = [this](const QString &text) {
+            printLine(QStringLiteral("message ") + text);
+            if (platform_.recordedClock)
+                whileBoxOpen();
         };
+        platform_.onExit = [] { printLine(QStringLiteral("exit")); };
+        platform_.onRandomsExhausted = [this]() -> float { return recordedRandom(); };
     }
 
     ~Replay()
     {
         platform_.onRandomsExhausted = {};
+        platform_.onMessage = {};
         form_.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // Runs the script to its end or to the program's end.
-    void run(std::istream &in)
+    void run()
     {
-        std::string raw;
-        int number = 0;
-        while (std::getline(in, raw)) {
-            ++number;
-            if (!raw.empty() && raw.back() == '\r')
-                raw.pop_back();  // a script saved with CR LF line ends
-            current_ = {number, QString::fromStdString(raw)};
-            // Blanks before a command or a comment are allowed.
-            qsizetype start = 0;
-            while (start < current_.text.size() && current_.text.at(start).isSpace())
-                ++start;
-            const QString text = current_.text.mid(start);
-            if (text.isEmpty() || text.startsWith(QLatin1Char('#')))
-                continue;
-            if (!execute(text))
+        while (!ended_) {
+            std::optional<Command> c = reader_.next();
+            if (!c)
                 return;
+            if (!execute(*c))
+                ended_ = true;
         }
     }
 
 private:
-    // Returns false once the program has ended.
-    bool execute(const QString &text)
+    // A message box on the recorded clock: the recording says when it opened
+    // (box) and closed (close); what it holds in between happens meanwhile.
+    void whileBoxOpen()
     {
-        const qsizetype blank = text.indexOf(QLatin1Char(' '));
-        const QString command = blank < 0 ? text : text.left(blank);
+        const Command *opening = reader_.peek();
+        if (!opening)
+            return;  // the recording ends here, and with it the box
+        if (opening->op != Op::Box) {
+            current_ = {opening->line, opening->text};
+            fail(current_, OffTheRecording, QStringLiteral("the game opened a message box here"));
+        }
+        reader_.next();
+        while (!ended_) {
+            std::optional<Command> c = reader_.next();
+            if (!c || c->op == Op::Close)
+                return;
+            if (!execute(*c))
+                ended_ = true;
+        }
+    }
 
-        if (command == QLatin1String("name")) {
+    // The generator has run dry on a recording's clock: the values come from
+    // the rand line that follows, which the recording wrote as they were drawn.
+    float recordedRandom()
+    {
+        if (platform_.recordedClock) {
+            while (const Command *next = reader_.peek()) {
+                if (next->op != Op::Rand)
+                    break;
+                const Command c = *reader_.next();
+                current_ = {c.line, c.text};
+                if (c.fault != Fault::None)
+                    error(faultText(c));
+                for (float v : c.values)
+                    platform_.randoms.push_back(v);
+                if (!platform_.randoms.empty()) {
+                    const float v = platform_.randoms.front();
+                    platform_.randoms.pop_front();
+                    return v;
+                }
+            }
+        }
+        fail(current_, RandomsExhausted, QStringLiteral("the generator was asked for a value and none is left"));
+    }
+
+    // Returns false once the program has ended.
+    bool execute(const Command &c)
+    {
+        current_ = {c.line, c.text};
+        switch (c.op) {
+        case Op::Name:
             if (form_)
                 error(QStringLiteral("the name is given once, at start-up"));
-            return startUp(blank < 0 ? QString() : text.mid(blank + 1));
-        }
-
-        const QStringList args = text.mid(command.size()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (command == QLatin1String("rand")) {
-            addRandoms(args);
+            return startUp(c.arg);
+        case Op::Rand:
+            if (c.fault != Fault::None)
+                error(faultText(c));
+            for (float v : c.values)
+                platform_.randoms.push_back(v);
             return true;
+        case Op::Unknown: error(faultText(c));
+        case Op::At:
+            if (c.fault != Fault::None)
+                error(faultText(c));
+            if (platform_.recordedClock && c.number < platform_.clockTime)
+                error(QStringLiteral("the clock goes back"));
+            if (!platform_.recordedClock)
+                platform_.useRecordedClock();
+            platform_.clockTime = c.number;
+            return true;
+        default: break;
         }
-        static const QStringList known = {QStringLiteral("key"),  QStringLiteral("click"),  QStringLiteral("wait"),
-                                          QStringLiteral("dump"), QStringLiteral("rating"), QStringLiteral("image")};
-        if (!known.contains(command))
-            error(QStringLiteral("unknown command"));
         if (!form_)
             error(QStringLiteral("only rand may come before the name line"));
+        if (c.fault != Fault::None)
+            error(faultText(c));
 
-        if (command == QLatin1String("key")) {
-            expectArgs(args, 1);
-            key(args.first());
-        } else if (command == QLatin1String("click")) {
-            expectArgs(args, 1);
-            click(args.first());
-        } else if (command == QLatin1String("wait")) {
-            expectArgs(args, 1);
-            long long ms = 0;
-            if (!parseWholeNumber(args.first(), ms))
-                error(QStringLiteral("bad number of milliseconds"));
-            platform_.advance(ms);
-        } else if (command == QLatin1String("dump")) {
-            expectArgs(args, 0);
-            dump();
-        } else if (command == QLatin1String("rating")) {
-            expectArgs(args, 0);
-            rating();
-        } else if (command == QLatin1String("image")) {
-            const QString file = text.mid(command.size() + 1);
-            if (file.isEmpty())
-                error(QStringLiteral("image needs a file name"));
-            if (!form_->renderer().image().save(file, "PNG"))
+        switch (c.op) {
+        case Op::Key: key(c); break;
+        case Op::Board:
+            form_->boardKey(c.virtualKey);
+            if (!platform_.exited)
+                settle();
+            break;
+        case Op::Click: click(c.arg); break;
+        case Op::Wait:
+            if (platform_.recordedClock)
+                error(QStringLiteral("wait has no meaning on a recorded clock"));
+            platform_.advance(c.number);
+            break;
+        case Op::Fire:
+            if (!platform_.recordedClock)
+                error(QStringLiteral("fire needs a recorded clock (an at line before it)"));
+            if (!platform_.fire(static_cast<TimerId>(c.number)))
+                fail(current_, OffTheRecording,
+                     QStringLiteral("timer %1 is not the one that falls due first by %2")
+                         .arg(c.number)
+                         .arg(platform_.clockTime));
+            break;
+        case Op::Box: fail(current_, OffTheRecording, QStringLiteral("the game opens no message box here"));
+        case Op::Close: fail(current_, OffTheRecording, QStringLiteral("no message box is open"));
+        case Op::Dump:
+            for (const QString &line : stateDump(*form_, form_->state().timers.now()))
+                printLine(line);
+            break;
+        case Op::Rating: rating(); break;
+        case Op::Image:
+            if (!form_->renderer().image().save(c.arg, "PNG"))
                 error(QStringLiteral("cannot write the image"));
+            break;
+        default: break;
         }
         return !platform_.exited;
     }
 
     [[noreturn]] void error(const QString &why) { fail(current_, ScriptError, why); }
-
-    void expectArgs(const QStringList &args, int count)
-    {
-        if (args.size() != count)
-            error(count == 0 ? QStringLiteral("takes no argument") : QStringLiteral("takes one argument"));
-    }
-
-    void addRandoms(const QStringList &args)
-    {
-        static const QRegularExpression decimal(QStringLiteral("^([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
-        for (const QString &arg : args) {
-            if (!decimal.match(arg).hasMatch())
-                error(QStringLiteral("bad number \"%1\"").arg(arg));
-            const float value = static_cast<float>(arg.toDouble());
-            // The generator yields single-precision values; a decimal just below 1
-            // may round up to 1 there.
-            if (!(value >= 0.0f && value < 1.0f))
-                error(QStringLiteral("\"%1\" is not in [0, 1) as a single-precision value").arg(arg));
-            platform_.randoms.push_back(value);
-        }
-    }
 
     bool startUp(const QString &name)
     {
@@ -295,46 +338,19 @@ private:
         return form_->focusWidget() ? form_->focusWidget() : form_.get();
     }
 
-    void key(const QString &keyName)
+    void key(const Command &c)
     {
-        QString rest = keyName;
-        Qt::KeyboardModifiers mods;
-        for (;;) {
-            if (rest.startsWith(QLatin1String("Shift+"))) {
-                mods |= Qt::ShiftModifier;
-                rest = rest.mid(6);
-            } else if (rest.startsWith(QLatin1String("Ctrl+"))) {
-                mods |= Qt::ControlModifier;
-                rest = rest.mid(5);
-            } else if (rest.startsWith(QLatin1String("Alt+"))) {
-                mods |= Qt::AltModifier;
-                rest = rest.mid(4);
-            } else {
-                break;
-            }
-        }
-        static const QHash<QString, int> names = {
-            {QStringLiteral("Left"), Qt::Key_Left},   {QStringLiteral("Up"), Qt::Key_Up},
-            {QStringLiteral("Right"), Qt::Key_Right}, {QStringLiteral("Down"), Qt::Key_Down},
-            {QStringLiteral("F2"), Qt::Key_F2},       {QStringLiteral("F3"), Qt::Key_F3},
-            {QStringLiteral("F4"), Qt::Key_F4},       {QStringLiteral("F5"), Qt::Key_F5},
-        };
-        int qtKey = names.value(rest, 0);
-        if (qtKey == 0) {
-            long long vk = 0;
-            if (!parseWholeNumber(rest, vk) || vk > 0xFFFF)
-                error(QStringLiteral("bad key \"%1\"").arg(keyName));
-            qtKey = qtKeyForVirtualKey(static_cast<int>(vk));
-        }
-        const QString text = keyText(qtKey, mods);
+        const auto qtKey = static_cast<Qt::Key>(c.qtKey);
+        const auto mods = static_cast<Qt::KeyboardModifiers>(c.modifiers);
+        const QString text = keyText(c.qtKey, mods);
         QWidget *target = keyTarget();
-        QTest::sendKeyEvent(QTest::Press, target, static_cast<Qt::Key>(qtKey), text, mods);
+        QTest::sendKeyEvent(QTest::Press, target, qtKey, text, mods);
         if (platform_.exited)
             return;
         // The press may have moved the focus (Tab) or closed a window; the
         // release goes where a keyboard would send it then.
         target = keyTarget();
-        QTest::sendKeyEvent(QTest::Release, target, static_cast<Qt::Key>(qtKey), text, mods);
+        QTest::sendKeyEvent(QTest::Release, target, qtKey, text, mods);
         if (!platform_.exited)
             settle();
     }
@@ -372,58 +388,6 @@ private:
             settle();
     }
 
-    static QString timerLine(const Timers &timers, int n)
-    {
-        const auto id = static_cast<TimerId>(n);
-        return QStringLiteral("timer %1 enabled=%2 interval=%3")
-            .arg(n)
-            .arg(timers.enabled(id) ? 1 : 0)
-            .arg(timers.interval(id));
-    }
-
-    void dump()
-    {
-        const GameState &s = form_->state();
-        printLine(QStringLiteral("time %1").arg(s.timers.now()));
-        printLine(QStringLiteral("state level=%1 score=%2 lives=%3 playerX=%4 playerY=%5 playerDir=%6 wantedDir=%7 "
-                                 "dotsEaten=%8 pelletX=%9 pelletY=%10 powerMode=%11 lastGhost=%12 animFrame=%13")
-                      .arg(s.level)
-                      .arg(s.score)
-                      .arg(s.lives)
-                      .arg(s.playerX)
-                      .arg(s.playerY)
-                      .arg(s.playerDir)
-                      .arg(s.wantedDir)
-                      .arg(s.dotsEaten)
-                      .arg(s.pelletX)
-                      .arg(s.pelletY)
-                      .arg(s.powerMode)
-                      .arg(s.lastGhost)
-                      .arg(s.animFrame == AnimUnset ? QStringLiteral("unset") : QString::number(s.animFrame)));
-        for (int i = 0; i < GhostCount; ++i) {
-            const auto k = static_cast<std::size_t>(i);
-            printLine(QStringLiteral("ghost %1 x=%2 y=%3 under=%4 side=%5")
-                          .arg(i)
-                          .arg(s.ghostX[k])
-                          .arg(s.ghostY[k])
-                          .arg(s.ghostUnder[k])
-                          .arg(s.ghostSide[k]));
-        }
-        for (int n = 1; n <= 3; ++n)
-            printLine(timerLine(s.timers, n));
-        printLine(QStringLiteral("labels level=%1 score=%2 lives=%3")
-                      .arg(form_->Llevel->text(), form_->Lscore->text(), form_->Llife->text()));
-        printLine(QStringLiteral("caption ") + form_->Command1->text());
-        printLine(QStringLiteral("draws %1").arg(form_->drawCount()));
-        printLine(QStringLiteral("board"));
-        for (int row = 0; row < BoardRows; ++row) {
-            QStringList codes;
-            for (int column = 0; column < BoardCols; ++column)
-                codes.append(QString::number(s.board(column, row)));
-            printLine(codes.join(QLatin1Char(' ')));
-        }
-    }
-
     void rating()
     {
         Form2 *window = form_->ratingWindow();
@@ -438,9 +402,11 @@ private:
             printLine(QStringLiteral("score ") + line);
     }
 
+    script::Reader reader_;
     VirtualPlatform platform_;
     std::unique_ptr<Form1> form_;
     ScriptLine current_;
+    bool ended_ = false;
 };
 
 }  // namespace
@@ -465,7 +431,7 @@ int main(int argc, char *argv[])
     QApplication app(qtArgc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
-    Replay replay(directory);
-    replay.run(std::cin);
+    Replay replay(directory, std::cin);
+    replay.run();
     return 0;
 }

@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# A game recorded in a real X session replays to the same states: plays the
+# built program under Xvfb with real key events while it records itself,
+# then plays the recording through dotrun-replay and checks every state block
+# of the recording and the score record against the real game's; at last
+# shows the recording with --play to its end, which must leave score.dat alone.
+#
+#   record_game.sh BIN_DIR REPLAY_TOOL MAP SCENARIO [load]
+#
+# SCENARIO: capture (play on MAP until game over: captures, messages, the
+# score record) or level (sweep the open field of tests/replay/level to the
+# next level). "load" keeps two busy loops running meanwhile, so that the
+# real timers fire late. On a failure the files are kept in ./record-failed.
+set -uo pipefail
+
+BIN_DIR=$1
+TOOL=$2
+MAP=$3
+SCENARIO=$4
+LOAD=${5:-}
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$HERE/../xvfb/xsession.sh"
+
+require_x_tools Xvfb openbox xdotool python3
+
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/dotrun-record.XXXXXX")"
+APP_PID=
+BUSY_PIDS=()
+cleanup() {
+    local pid
+    for pid in "${BUSY_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+    if [ -n "$APP_PID" ]; then
+        kill "$APP_PID" 2>/dev/null || true
+        wait "$APP_PID" 2>/dev/null || true
+    fi
+    stop_x_session
+    [ -n "${KEEP_WORK:-}" ] && echo "work kept in $WORK" || rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    local keep="$PWD/record-failed"
+    rm -rf "$keep"
+    mkdir -p "$keep"
+    cp -r "$WORK"/app "$WORK"/*.log "$WORK"/game.rec "$keep"/ 2>/dev/null || true
+    echo "files kept in $keep" >&2
+    exit 1
+}
+
+mkdir -m 700 "$WORK/runtime"
+export XDG_RUNTIME_DIR="$WORK/runtime"
+start_x_session "$WORK" || exit 1
+
+mkdir "$WORK/app" "$WORK/replay"
+cp "$BIN_DIR/dotrun" "$WORK/app/" || fail "no dotrun in $BIN_DIR"
+cp "$MAP" "$WORK/app/map.dat" && cp "$MAP" "$WORK/replay/map.dat" || fail "no map $MAP"
+
+if [ "$LOAD" = load ]; then
+    for _ in 1 2; do
+        (while :; do :; done) &
+        BUSY_PIDS+=($!)
+    done
+fi
+
+(cd "$WORK/app" && exec env QT_QPA_PLATFORM=xcb ./dotrun --record "$WORK/game.rec" >"$WORK/dotrun.log" 2>&1) &
+APP_PID=$!
+running() { kill -0 "$APP_PID" 2>/dev/null; }
+
+dotrun_windows() { xdotool search --onlyvisible --name '^Dotrun$' 2>/dev/null; }
+DIALOG=
+find_dialog() { DIALOG="$(dotrun_windows | head -n 1)"; [ -n "$DIALOG" ] || ! running; }
+wait_for 20 find_dialog && running || fail "no name prompt: $(cat "$WORK/dotrun.log")"
+timeout 3 xdotool windowactivate --sync "$DIALOG" >/dev/null 2>&1 || true
+xdotool type --delay 10 'Tester'
+xdotool key Return
+
+WINDOW=
+find_game_window() {
+    local id
+    for id in $(dotrun_windows); do
+        [ "$id" != "$DIALOG" ] && WINDOW=$id && return 0
+    done
+    ! running
+}
+wait_for 10 find_game_window && running || fail "no game window: $(cat "$WORK/dotrun.log")"
+sleep 0.5
+
+# The open message box, if any: a visible Dotrun window besides the game's.
+message_box() {
+    local id
+    for id in $(dotrun_windows); do
+        [ "$id" != "$WINDOW" ] && echo "$id" && return 0
+    done
+    return 1
+}
+BOXES=0
+# Closes a message box once it has been open a moment; counts it.
+close_box() {
+    local box
+    box="$(message_box)" || return 1
+    sleep 0.4
+    timeout 2 xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
+    xdotool key --window "$box" Return 2>/dev/null || xdotool key Return
+    wait_for 3 sh -c "! xdotool search --onlyvisible --name '^Dotrun$' 2>/dev/null | grep -qx '$box'"
+    BOXES=$((BOXES + 1))
+    echo "closed message box $BOXES"
+}
+key() {
+    timeout 1 xdotool windowactivate --sync "$WINDOW" >/dev/null 2>&1 || true
+    xdotool key "$1"
+}
+# Waits SECONDS, closing the message boxes that open meanwhile.
+play_for() {
+    local deadline=$((SECONDS + $1))
+    while [ "$SECONDS" -lt "$deadline" ] && running; do
+        close_box || sleep 0.1
+    done
+}
+
+key F2
+case "$SCENARIO" in
+capture)
+    # Standing still on the maze the ghosts catch the runner three times;
+    # a few steps and a pause on the way.
+    key Left
+    play_for 3
+    key F2
+    play_for 1
+    key F2
+    deadline=$((SECONDS + 120))
+    while [ "$BOXES" -lt 3 ] && [ "$SECONDS" -lt "$deadline" ] && running; do
+        close_box || sleep 0.1
+    done
+    [ "$BOXES" -ge 3 ] || fail "no game over within 120 s ($BOXES message boxes)"
+    play_for 1
+    ;;
+level)
+    # The sweep of tests/replay/level.replay, each step into a wall; the
+    # start heading is the generator's, so the first key turns the runner left.
+    key Left; sleep 0.3
+    key Up; play_for 2; key Right; play_for 3; key Down; play_for 2; key Left; play_for 3
+    for _ in 1 2 3 4; do
+        key Up; sleep 0.1; key Right; play_for 3
+        key Up; sleep 0.1; key Left; play_for 3
+    done
+    play_for 2
+    [ "$BOXES" -ge 1 ] || echo "note: the sweep missed dots, no level change this time"
+    key Down
+    play_for 2
+    ;;
+esac
+running || fail "dotrun ended early: $(cat "$WORK/dotrun.log")"
+key F5
+wait_for 10 sh -c "! kill -0 $APP_PID 2>/dev/null" || fail "dotrun did not end on F5"
+wait "$APP_PID"
+status=$?
+APP_PID=
+[ "$status" -eq 0 ] || fail "dotrun ended with status $status: $(cat "$WORK/dotrun.log")"
+for pid in "${BUSY_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+BUSY_PIDS=()
+
+echo "recording: $(grep -c '^fire' "$WORK/game.rec") timer events, $(grep -c '^board' "$WORK/game.rec") keys," \
+    "$(grep -c '^box' "$WORK/game.rec") message boxes"
+grep -q '^# state (end):' "$WORK/game.rec" || fail "the recording has no last state"
+python3 "$HERE/check_recording.py" "$TOOL" "$WORK/replay" "$WORK/game.rec" >"$WORK/check.log" 2>&1 ||
+    fail "the playback differs from the real game: $(cat "$WORK/check.log")"
+cat "$WORK/check.log"
+if [ -f "$WORK/app/score.dat" ] || [ -f "$WORK/replay/score.dat" ]; then
+    cmp "$WORK/app/score.dat" "$WORK/replay/score.dat" || fail "the playback's score.dat differs from the real one"
+    echo "score.dat of the playback equals the real one"
+fi
+! grep -q '^# message: Уровень: 2' "$WORK/game.rec" || echo "the recording holds a level change"
+
+# --play shows the recording to its end and writes no score.dat.
+rm -f "$WORK/app/score.dat"
+length=$(awk '/^at / {t = $2} END {print int(t / 1000) + 1}' "$WORK/game.rec")
+(cd "$WORK/app" && exec env QT_QPA_PLATFORM=xcb timeout $((length + 30)) ./dotrun --play "$WORK/game.rec" \
+    >"$WORK/play.log" 2>&1) &
+APP_PID=$!
+wait "$APP_PID"
+status=$?
+APP_PID=
+[ "$status" -eq 0 ] || fail "dotrun --play ended with status $status: $(cat "$WORK/play.log")"
+[ ! -e "$WORK/app/score.dat" ] || fail "dotrun --play wrote score.dat"
+echo "dotrun --play showed the recording to its end"
+echo PASS

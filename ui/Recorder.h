@@ -1,0 +1,76 @@
+// Records a real game as a replay script (see tools/replay/main.cpp), written
+// as the game goes: the answer to the name prompt, every generator value as
+// it is drawn, every timer event, board key and button click with the time of
+// the event, and the opening and closing of every message box. The file is
+// flushed at every message box (lost life, level, game over) and at least
+// once a second of play, and it ends with the game's last state in the dump
+// format, as comment lines; a game over leaves such a block as well.
+#pragma once
+
+#include <QFile>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include "Platform.h"
+
+class QPushButton;
+
+namespace dotrun {
+
+class Form1;
+class QtPlatform;
+
+class Recorder : public QObject, public PlatformObserver {
+    Q_OBJECT
+public:
+    explicit Recorder(QtPlatform &platform, QObject *parent = nullptr);
+    ~Recorder() override;
+
+    // Creates path (replacing a file there) and writes the heading; false,
+    // with the user's message, when it cannot.
+    bool open(const QString &path, QString *message);
+    // Listens to the window's keys and clicks, its closing and its rating windows.
+    void watch(Form1 &form);
+    // The program ends: the last state, unless the recording has ended already.
+    void finish();
+
+    // PlatformObserver
+    void nameGiven(const QString &name) override;
+    void randomDrawn(float value) override;
+    void timerFired(TimerId id) override;
+    void messageOpened(const QString &text) override;
+    void messageClosed() override;
+    void scoreAppended(const std::string &name, std::int16_t score) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // An event line, after the state block a game over left and the time.
+    void record(const QString &line);
+    void write(const QString &line);
+    void writeRandoms();
+    void writeState(const char *title);
+    void flush();
+    // The game ends: the last state, then the closing line if any.
+    void end(const QString &lastLine = QString());
+    void failed();
+    std::string lastReason() const;
+
+    QtPlatform &platform_;
+    QFile file_;
+    Form1 *form_ = nullptr;
+    bool recording_ = false;
+    bool shown_ = false;
+    bool gameOver_ = false;
+    long long lastAt_ = -1;
+    long long lastFlush_ = 0;
+    QStringList randoms_;
+    // A release of the rating window's Clear that may turn into a click; a
+    // message box it opens must come after its click in the recording.
+    bool clearReleased_ = false;
+    bool clearWritten_ = false;
+};
+
+}  // namespace dotrun

@@ -1,0 +1,104 @@
+// The replay script, read one command at a time. dotrun-replay and the game's
+// --play read scripts through this one reader; each reports the faults in its
+// own words.
+//
+// A script has one command a line; empty lines and lines starting with '#'
+// (blanks before either allowed) are skipped; a CR before the line end is
+// dropped. The command is the text up to the first blank:
+//
+//   rand V1 V2 ...   decimal values in [0, 1) as single-precision values
+//   name TEXT        all after "name " with its blanks; "name" alone is empty
+//   key K / board K  Left Up Right Down F2..F5 or a virtual-key code up to
+//                    65535, with optional Shift+ Ctrl+ Alt+ prefixes
+//   click W          a button name (checked by whoever runs the script)
+//   wait MS / at MS  a whole number of milliseconds (up to 15 digits)
+//   fire N           a timer, 1 to 3
+//   box, close, dump, rating   no argument
+//   image FILE       all after "image "
+//
+// A recording is a script whose first line is RecordingMagic; its clock is
+// the recorded one (see tools/replay/main.cpp for the commands' meaning).
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <QList>
+#include <QString>
+
+namespace dotrun::script {
+
+inline constexpr const char *RecordingMagic = "# dotrun recording 1";
+
+enum class Op { Unknown, Rand, Name, Key, Board, Click, Wait, At, Fire, Box, Close, Dump, Rating, Image };
+
+// What is wrong with a line; the detail names the offending word where one does.
+enum class Fault {
+    None,
+    UnknownCommand,
+    TakesNoArgument,
+    TakesOneArgument,
+    BadNumber,        // a rand value that is no decimal number
+    OutOfRange,       // a rand value outside [0, 1) as a single-precision value
+    BadMilliseconds,  // wait, at
+    BadKey,           // key, board (board takes only the keys the board reacts to)
+    BadTimer,         // fire
+    ImageNeedsFile,
+};
+
+struct Command {
+    int line = 0;
+    QString text;  // the line as written, without its line end
+    Op op = Op::Unknown;
+    Fault fault = Fault::None;
+    QString detail;        // the word the fault is about
+    QString arg;           // name, key, button, image file
+    QList<float> values;   // rand
+    long long number = 0;  // wait and at: milliseconds; fire: the timer
+    int qtKey = 0;         // key, board
+    int modifiers = 0;     // key, board: Qt::KeyboardModifiers
+    int virtualKey = 0;    // board: the board's virtual-key code
+};
+
+// Parses one line that is neither empty nor a comment.
+Command parse(int line, const QString &text);
+
+// True for blank lines and comments.
+bool skipped(const QString &text);
+
+// The text of a generator value that reads back as exactly that value.
+QString randomText(float value);
+// Reads a rand value; nothing when it is no decimal or not in [0, 1) as a
+// single-precision value (fault says which).
+std::optional<float> readRandom(const QString &text, Fault *fault = nullptr);
+
+// The Qt key a virtual-key code stands for (Qt::Key_unknown for codes without one).
+int qtKeyForVirtualKey(int vk);
+// The name a recording writes for a key of the board.
+QString boardKeyName(int virtualKey);
+// The buttons a click may name.
+bool isButtonName(const QString &name);
+
+// Reads the commands of a script from a source of raw lines, one at a time,
+// with one command of look-ahead.
+class Reader {
+public:
+    // Gives the next raw line (without '\n'); false at the end.
+    using Source = std::function<bool(std::string &)>;
+    explicit Reader(Source source) : source_(std::move(source)) {}
+
+    // The next command, or nothing at the end.
+    std::optional<Command> next();
+    // The command next() would give, left in place.
+    const Command *peek();
+
+private:
+    std::optional<Command> read();
+
+    Source source_;
+    std::optional<Command> ahead_;
+    int number_ = 0;
+};
+
+}  // namespace dotrun::script
