@@ -16,25 +16,8 @@ CATCH_MAP=$2
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$HERE/../xvfb/xsession.sh"
 
-WORK="$(mktemp -d "${TMPDIR:-/tmp}/dotrun-install.XXXXXX")"
+begin_x_test installed_game
 PREFIX="$WORK/prefix"
-APP_PID=
-cleanup() {
-    if [ -n "$APP_PID" ]; then
-        kill "$APP_PID" 2>/dev/null || true
-        wait "$APP_PID" 2>/dev/null || true
-    fi
-    stop_x_session
-    chmod -R u+w "$WORK" 2>/dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    [ -n "${DISPLAY:-}" ] && import -display "$DISPLAY" -window root "$PWD/installed_game-failed.png" 2>/dev/null &&
-        echo "screenshot kept in $PWD/installed_game-failed.png" >&2
-    exit 1
-}
 
 cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" || fail "cmake --install: $(cat "$WORK/install.log")"
 
@@ -80,35 +63,13 @@ cp "$CATCH_MAP" "$PREFIX/share/dotrun/map.dat"
 [ ! -e "$USER_DIR" ] || fail "$USER_DIR exists before the game"
 
 require_x_tools Xvfb openbox xdotool xprop import
-mkdir -m 700 "$WORK/runtime"
-export XDG_RUNTIME_DIR="$WORK/runtime"
 start_x_session "$WORK" || exit 1
 
 # The menu entry's command, found on PATH like a desktop would.
 exec_line="$(sed -n 's/^Exec=//p' "$PREFIX/share/applications/org.dotrun.Dotrun.desktop")"
 (cd "$HOME" && PATH="$PREFIX/bin:$PATH" XDG_DATA_DIRS="$GAME_DATA_DIRS" QT_QPA_PLATFORM=xcb exec $exec_line >"$WORK/dotrun.log" 2>&1) &
 APP_PID=$!
-running() { kill -0 "$APP_PID" 2>/dev/null; }
-dotrun_windows() { xdotool search --onlyvisible --name '^Dotrun$' 2>/dev/null; }
-
-DIALOG=
-find_dialog() { DIALOG="$(dotrun_windows | head -n 1)"; [ -n "$DIALOG" ] || ! running; }
-wait_for 15 find_dialog || fail "no name prompt within 15 s"
-running || fail "dotrun ended before the name prompt: $(cat "$WORK/dotrun.log")"
-timeout 3 xdotool windowactivate --sync "$DIALOG" >/dev/null 2>&1 || true
-xdotool type --delay 10 'Tester'
-xdotool key Return
-
-WINDOW=
-find_game_window() {
-    local id
-    for id in $(dotrun_windows); do
-        [ "$id" != "$DIALOG" ] && WINDOW=$id && return 0
-    done
-    ! running
-}
-wait_for 10 find_game_window || fail "no game window within 10 s of the name"
-running || fail "dotrun ended after the name: $(cat "$WORK/dotrun.log")"
+enter_name Tester
 timeout 3 xdotool windowactivate --sync "$WINDOW" >/dev/null 2>&1 || true
 xdotool key F2
 

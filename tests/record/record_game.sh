@@ -23,33 +23,11 @@ source "$HERE/../xvfb/xsession.sh"
 
 require_x_tools Xvfb openbox xdotool python3
 
-WORK="$(mktemp -d "${TMPDIR:-/tmp}/dotrun-record.XXXXXX")"
-APP_PID=
+begin_x_test record
 BUSY_PIDS=()
-cleanup() {
-    local pid
-    for pid in "${BUSY_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-    if [ -n "$APP_PID" ]; then
-        kill "$APP_PID" 2>/dev/null || true
-        wait "$APP_PID" 2>/dev/null || true
-    fi
-    stop_x_session
-    [ -n "${KEEP_WORK:-}" ] && echo "work kept in $WORK" || rm -rf "$WORK"
-}
-trap cleanup EXIT
+EXIT_HOOKS+=('for pid in "${BUSY_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done')
+KEEP_FILES+=("$WORK/app" "$WORK/game.rec")
 
-fail() {
-    echo "FAIL: $*" >&2
-    local keep="$PWD/record-failed"
-    rm -rf "$keep"
-    mkdir -p "$keep"
-    cp -r "$WORK"/app "$WORK"/*.log "$WORK"/game.rec "$keep"/ 2>/dev/null || true
-    echo "files kept in $keep" >&2
-    exit 1
-}
-
-mkdir -m 700 "$WORK/runtime"
-export XDG_RUNTIME_DIR="$WORK/runtime"
 start_x_session "$WORK" || exit 1
 
 mkdir "$WORK/app" "$WORK/replay"
@@ -65,25 +43,7 @@ fi
 
 (cd "$WORK/app" && exec env QT_QPA_PLATFORM=xcb ./dotrun --record "$WORK/game.rec" >"$WORK/dotrun.log" 2>&1) &
 APP_PID=$!
-running() { kill -0 "$APP_PID" 2>/dev/null; }
-
-dotrun_windows() { xdotool search --onlyvisible --name '^Dotrun$' 2>/dev/null; }
-DIALOG=
-find_dialog() { DIALOG="$(dotrun_windows | head -n 1)"; [ -n "$DIALOG" ] || ! running; }
-wait_for 20 find_dialog && running || fail "no name prompt: $(cat "$WORK/dotrun.log")"
-timeout 3 xdotool windowactivate --sync "$DIALOG" >/dev/null 2>&1 || true
-xdotool type --delay 10 'Tester'
-xdotool key Return
-
-WINDOW=
-find_game_window() {
-    local id
-    for id in $(dotrun_windows); do
-        [ "$id" != "$DIALOG" ] && WINDOW=$id && return 0
-    done
-    ! running
-}
-wait_for 10 find_game_window && running || fail "no game window: $(cat "$WORK/dotrun.log")"
+enter_name Tester
 sleep 0.5
 
 # The open message box, if any: a visible Dotrun window besides the game's.

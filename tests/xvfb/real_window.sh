@@ -19,31 +19,7 @@ source "$HERE/xsession.sh"
 
 require_x_tools Xvfb openbox xdotool xwininfo xprop import
 
-WORK="$(mktemp -d "${TMPDIR:-/tmp}/dotrun-xvfb.XXXXXX")"
-APP_PID=
-cleanup() {
-    if [ -n "$APP_PID" ]; then
-        kill "$APP_PID" 2>/dev/null || true
-        wait "$APP_PID" 2>/dev/null || true
-    fi
-    stop_x_session
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    import -display "$DISPLAY" -window root "$WORK/at-failure.png" 2>/dev/null || true
-    local keep="$PWD/real_window-failed"
-    rm -rf "$keep"
-    mkdir -p "$keep"
-    cp "$WORK"/*.png "$WORK"/*.log "$keep"/ 2>/dev/null || true
-    echo "screenshots and logs kept in $keep" >&2
-    exit 1
-}
-
-mkdir -m 700 "$WORK/runtime"
-export XDG_RUNTIME_DIR="$WORK/runtime"
+begin_x_test real_window
 start_x_session "$WORK" || exit 1
 
 # A fresh program directory, so that a score file could only appear here.
@@ -54,35 +30,7 @@ cp "$BIN_DIR/dotrun" "$BIN_DIR/map.dat" "$WORK/app/" || fail "dotrun or map.dat 
 (cd "$WORK/app" && exec env QT_SCALE_FACTOR="$SCALE" QT_QPA_PLATFORM=xcb ./dotrun >"$WORK/dotrun.log" 2>&1) &
 APP_PID=$!
 
-# visible_window: the id of the one mapped window titled Dotrun.
-visible_window() {
-    xdotool search --onlyvisible --name '^Dotrun$' 2>/dev/null | head -n 1
-}
-running() { kill -0 "$APP_PID" 2>/dev/null; }
-
-DIALOG=
-find_dialog() { DIALOG="$(visible_window)"; [ -n "$DIALOG" ] || ! running; }
-wait_for 15 find_dialog || fail "no name prompt within 15 s"
-running || fail "dotrun ended before showing the name prompt: $(cat "$WORK/dotrun.log")"
-
-timeout 3 xdotool windowactivate --sync "$DIALOG" >/dev/null 2>&1 || true
-xdotool type --delay 10 'Tester'
-xdotool key Return
-
-# The game window replaces the prompt: a visible Dotrun window other than it.
-WINDOW=
-find_game_window() {
-    local id
-    for id in $(xdotool search --onlyvisible --name '^Dotrun$' 2>/dev/null); do
-        if [ "$id" != "$DIALOG" ]; then
-            WINDOW=$id
-            return 0
-        fi
-    done
-    ! running
-}
-wait_for 10 find_game_window || fail "no game window within 10 s of the name"
-running || fail "dotrun ended after the name: $(cat "$WORK/dotrun.log")"
+enter_name Tester
 
 # The board's inner area lies at (10, 10) in the window's client area, in
 # logical pixels.

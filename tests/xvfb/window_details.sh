@@ -20,36 +20,12 @@ source "$HERE/xsession.sh"
 
 require_x_tools Xvfb openbox xdotool xwininfo xprop import convert
 
-WORK="$(mktemp -d "${TMPDIR:-/tmp}/dotrun-details.XXXXXX")"
-APP_PID=
-cleanup() {
-    if [ -n "$APP_PID" ]; then
-        kill "$APP_PID" 2>/dev/null || true
-        wait "$APP_PID" 2>/dev/null || true
-    fi
-    stop_x_session
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
+begin_x_test window_details
 
-fail() {
-    echo "FAIL: $*" >&2
-    import -display "$DISPLAY" -window root "$WORK/at-failure.png" 2>/dev/null || true
-    local keep="$PWD/window_details-failed"
-    rm -rf "$keep"
-    mkdir -p "$keep"
-    cp "$WORK"/*.png "$WORK"/*.log "$keep"/ 2>/dev/null || true
-    echo "screenshots and logs kept in $keep" >&2
-    exit 1
-}
-
-mkdir -m 700 "$WORK/runtime"
-export XDG_RUNTIME_DIR="$WORK/runtime"
 start_x_session "$WORK" || exit 1
 mkdir "$WORK/app"
 cp "$BIN_DIR/dotrun" "$BIN_DIR/map.dat" "$WORK/app/" || fail "dotrun or map.dat missing in $BIN_DIR"
 
-running() { kill -0 "$APP_PID" 2>/dev/null; }
 titled() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null; }
 shot() { import -display "$DISPLAY" -window root "$WORK/$1.png" 2>>"$WORK/import.log"; }
 # pixel SHOT X Y: the colour at (X, Y) as "R,G,B".
@@ -64,23 +40,14 @@ origin() {
 }
 ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# start_game: starts the program, waits for the prompt (PROMPT), answers it
-# and waits for the game window (WINDOW).
-PROMPT= WINDOW=
+# start_game [CHECK]: starts the program, answers the name prompt (PROMPT),
+# running CHECK on it first, and waits for the game window (WINDOW).
+PROMPT=
 start_game() {
     (cd "$WORK/app" && exec env QT_QPA_PLATFORM=xcb ./dotrun >>"$WORK/dotrun.log" 2>&1) &
     APP_PID=$!
-    find_prompt() { PROMPT="$(titled Dotrun | head -n 1)"; [ -n "$PROMPT" ] || ! running; }
-    wait_for 15 find_prompt && running || fail "no name prompt: $(cat "$WORK/dotrun.log")"
-    timeout 3 xdotool windowactivate --sync "$PROMPT" >/dev/null 2>&1 || true
-    ${1:-true}
-    xdotool type --delay 10 'Tester'
-    xdotool key Return
-    find_window() {
-        WINDOW="$(titled Dotrun | grep -vx "$PROMPT" | head -n 1)"
-        [ -n "$WINDOW" ] || ! running
-    }
-    wait_for 10 find_window && running || fail "no game window after the name: $(cat "$WORK/dotrun.log")"
+    enter_name Tester "${1:-}"
+    PROMPT=$DIALOG
     timeout 3 xdotool windowactivate --sync "$WINDOW" >/dev/null 2>&1 || true
 }
 
@@ -99,7 +66,7 @@ close_box() {
 }
 
 check_prompt_centred() {
-    read -r x y w h <<<"$(origin "$PROMPT")"
+    read -r x y w h <<<"$(origin "$DIALOG")"
     local cx=$((x + w / 2)) cy=$((y + h / 2))
     echo "name prompt ${w}x${h}, centre at ($cx, $cy)"
     # The screen is 1920 x 1200; the frame's title bar may push it down a little.

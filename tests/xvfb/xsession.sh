@@ -1,4 +1,4 @@
-# Shared by the real-window test and the timing benchmark: a private X
+# Shared by the real-window tests and the timing benchmark: a private X
 # server (Xvfb on a display it picks itself) with openbox as window manager,
 # both stopped again by stop_x_session.
 #
@@ -65,4 +65,83 @@ stop_x_session() {
         wait "$pid" 2>/dev/null || true
     done
     X_PIDS=()
+}
+
+# --- The frame of a real-window test --------------------------------------
+#
+#   begin_x_test NAME   makes WORK (a scratch folder) with a private
+#                       XDG_RUNTIME_DIR, and on exit kills the program
+#                       (APP_PID), runs the commands in EXIT_HOOKS, stops the X
+#                       session and removes WORK
+#   fail MESSAGE        screenshot, WORK's screenshots and logs (and the paths
+#                       in KEEP_FILES) kept in ./NAME-failed, exit 1
+#   running             whether the program still runs
+#   dotrun_windows      ids of the visible windows titled Dotrun
+#   enter_name NAME [CHECK]  waits for the name prompt (DIALOG), runs CHECK
+#                       on it, answers it, and waits for the game window (WINDOW)
+
+APP_PID=
+EXIT_HOOKS=()
+KEEP_FILES=()
+X_TEST_NAME=x_test
+
+end_x_test() {
+    local hook
+    for hook in "${EXIT_HOOKS[@]}"; do
+        eval "$hook"
+    done
+    if [ -n "$APP_PID" ]; then
+        kill "$APP_PID" 2>/dev/null || true
+        wait "$APP_PID" 2>/dev/null || true
+    fi
+    stop_x_session
+    if [ -n "${KEEP_WORK:-}" ]; then
+        echo "work kept in $WORK"
+    else
+        chmod -R u+w "$WORK" 2>/dev/null
+        rm -rf "$WORK"
+    fi
+}
+
+begin_x_test() {
+    X_TEST_NAME=$1
+    WORK="$(mktemp -d "${TMPDIR:-/tmp}/dotrun-$1.XXXXXX")"
+    trap end_x_test EXIT
+    mkdir -m 700 "$WORK/runtime"
+    export XDG_RUNTIME_DIR="$WORK/runtime"
+}
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -n "${DISPLAY:-}" ] && import -display "$DISPLAY" -window root "$WORK/at-failure.png" 2>/dev/null
+    local keep="$PWD/$X_TEST_NAME-failed"
+    rm -rf "$keep"
+    mkdir -p "$keep"
+    cp -r "$WORK"/*.png "$WORK"/*.log "${KEEP_FILES[@]}" "$keep"/ 2>/dev/null || true
+    echo "screenshots and logs kept in $keep" >&2
+    exit 1
+}
+
+running() { [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; }
+dotrun_windows() { xdotool search --onlyvisible --name '^Dotrun$' 2>/dev/null; }
+
+DIALOG=
+WINDOW=
+enter_name() {
+    find_dialog() { DIALOG="$(dotrun_windows | head -n 1)"; [ -n "$DIALOG" ] || ! running; }
+    wait_for 20 find_dialog || fail "no name prompt within 20 s"
+    running || fail "dotrun ended before the name prompt: $(cat "$WORK/dotrun.log")"
+    timeout 3 xdotool windowactivate --sync "$DIALOG" >/dev/null 2>&1 || true
+    ${2:-true}
+    xdotool type --delay 10 "$1"
+    xdotool key Return
+    find_game_window() {
+        local id
+        for id in $(dotrun_windows); do
+            [ "$id" != "$DIALOG" ] && WINDOW=$id && return 0
+        done
+        ! running
+    }
+    wait_for 10 find_game_window || fail "no game window within 10 s of the name"
+    running || fail "dotrun ended after the name: $(cat "$WORK/dotrun.log")"
 }
