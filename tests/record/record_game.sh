@@ -8,8 +8,8 @@
 #   record_game.sh BIN_DIR REPLAY_TOOL MAP SCENARIO [load]
 #
 # SCENARIO: capture (play on MAP until game over: captures, messages, the
-# score record) or level (sweep the open field of tests/replay/level to the
-# next level). "load" keeps two busy loops running meanwhile, so that the
+# score record), level (sweep the open field of tests/replay/level to the
+# next level) or power (pellets eaten on power.map.dat: power mode and its end). "load" keeps two busy loops running meanwhile, so that the
 # real timers fire late. On a failure the files are kept in ./record-failed.
 set -uo pipefail
 
@@ -109,6 +109,17 @@ level)
     key Down
     play_for 2
     ;;
+power)
+    # Three open cells and walls elsewhere (power.map.dat): the ghosts cannot
+    # move, every pellet lands beside the runner, and running to and fro eats
+    # it. Power mode ends 9.5 s later by Timer3, and the pellets come back.
+    for _ in $(seq 26); do
+        key Left
+        sleep 0.5
+        key Right
+        sleep 0.5
+    done
+    ;;
 esac
 running || fail "dotrun ended early: $(cat "$WORK/dotrun.log")"
 key F5
@@ -131,6 +142,11 @@ if [ -f "$WORK/app/score.dat" ] || [ -f "$WORK/replay/score.dat" ]; then
     echo "score.dat of the playback equals the real one"
 fi
 ! grep -q '^# message: Уровень: 2' "$WORK/game.rec" || echo "the recording holds a level change"
+if [ "$SCENARIO" = power ]; then
+    # Timer3 is enabled only by a pellet eaten; its event ends power mode.
+    grep -q '^fire 3' "$WORK/game.rec" || fail "no power mode ended in the recording"
+    echo "the recording holds $(grep -c '^fire 3' "$WORK/game.rec") end(s) of power mode"
+fi
 
 # --play shows the recording to its end and writes no score.dat.
 rm -f "$WORK/app/score.dat"

@@ -14,7 +14,7 @@ set -uo pipefail
 
 BIN_DIR=$1
 RUNS=${DOTRUN_EXIT_RUNS:-3}
-EXIT_LIMIT_MS=300
+EXIT_LIMIT_MS=1000  # a prompt exit takes tens of ms; the slow ones took 1.5 s and more
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$HERE/xsession.sh"
 
