@@ -347,6 +347,26 @@ void TestForm2::tenThousandRecords()
     QElapsedTimer timer;
     timer.start();
     Form2 form(dir.path());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    qInfo("10000 records: window loaded and shown in %lld ms", static_cast<long long>(timer.elapsed()));
+
+    QVERIFY(form.text1().startsWith(kHeader1 + "player 9999\r\nplayer 9998\r\n"));
+    QVERIFY(form.text1().endsWith("player 0\r\n"));
+    QVERIFY(form.text2().endsWith(" 20000 \r\n"));
+}
+
+// A 10 MB file of short records opens at once; the columns show all of it.
+void TestForm2::tenMegabyteFile()
+{
+    QTemporaryDir dir;
+    const QByteArray record("\xc8\xec\xff\r\n 123 \r\n");
+    const int count = 10 * 1024 * 1024 / int(record.size());
+    writeAll(dir.filePath(QStringLiteral("score.dat")), record.repeated(count));
+
+    QElapsedTimer timer;
+    timer.start();
+    Form2 form(dir.path());
     // The window opens with a first part of the columns; the rest is filled
     // in behind it from the event loop, so the window never blocks on a
     // huge file. (How long the opening takes is the benchmark's business.)
