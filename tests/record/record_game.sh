@@ -8,9 +8,9 @@
 #   record_game.sh BIN_DIR REPLAY_TOOL MAP SCENARIO [load]
 #
 # SCENARIO: capture (play on MAP until game over: captures, messages, the
-# score record), level (sweep the open field of tests/replay/level to the
-# next level) or power (pellets eaten on power.map.dat: power mode and its end). "load" keeps two busy loops running meanwhile, so that the
-# real timers fire late. On a failure the files are kept in ./record-failed.
+# score record), level (sweep level.map.dat to the next level) or power
+# (pellets eaten on power.map.dat: power mode and its end). "load" keeps two
+# busy loops running meanwhile, so that the real timers fire late. On a failure the files are kept in ./record-failed.
 set -uo pipefail
 
 BIN_DIR=$1
@@ -96,16 +96,33 @@ capture)
     play_for 1
     ;;
 level)
-    # The sweep of tests/replay/level.replay, each step into a wall; the
-    # start heading is the generator's, so the first key turns the runner left.
-    key Left; sleep 0.3
-    key Up; play_for 2; key Right; play_for 3; key Down; play_for 2; key Left; play_for 3
-    for _ in 1 2 3 4; do
-        key Up; sleep 0.1; key Right; play_for 3
-        key Up; sleep 0.1; key Left; play_for 3
+    # level.map.dat is laid out so that every arrow is pressed while the
+    # runner stands at a wall and sends it straight to the next wall, so no
+    # key has to land on a particular tick. The start cell is walled in on
+    # both sides, whichever way the generator heads the runner. 29 runs eat
+    # all 217 dots; the 212th completes level 1. Before the next arrow the
+    # script waits until the recording shows enough ticks after this one's
+    # key: late timers slow the runner down, never the script out of step.
+    KEYS=1 # F2
+    for run in Up:1 Right:10 Left:20 Down:3 Right:20 Up:1 Left:20 Down:1 Right:20 Down:3 \
+        Left:20 Up:1 Right:20 Down:1 Left:20 Down:3 Right:20 Up:1 Left:20 Up:3 \
+        Right:20 Up:3 Left:20 Up:6 Right:20 Up:3 Left:20 Down:1 Right:20; do
+        running || break
+        message_box >/dev/null && fail "a message box opened during the sweep"
+        key "${run%:*}"
+        KEYS=$((KEYS + 1))
+        # One tick turns and moves a cell; one more for the key that came
+        # just after a tick had begun.
+        ticks_after_key() {
+            awk -v k="$KEYS" -v n="$((${run#*:} + 1))" \
+                '/^board / { b++ } b >= k && /^fire 1$/ { f++ } END { exit !(f >= n) }' "$WORK/game.rec"
+        }
+        wait_for 30 ticks_after_key || fail "the recording shows no ${run#*:} ticks after key $KEYS within 30 s"
     done
-    play_for 2
-    [ "$BOXES" -ge 1 ] || echo "note: the sweep missed dots, no level change this time"
+    play_for 3
+    [ "$BOXES" -ge 1 ] || fail "no level message after the sweep"
+    # Level 2 on the fresh board: the runner is walled in again, the two
+    # moving ghosts too.
     key Down
     play_for 2
     ;;
@@ -141,7 +158,10 @@ if [ -f "$WORK/app/score.dat" ] || [ -f "$WORK/replay/score.dat" ]; then
     cmp "$WORK/app/score.dat" "$WORK/replay/score.dat" || fail "the playback's score.dat differs from the real one"
     echo "score.dat of the playback equals the real one"
 fi
-! grep -q '^# message: Уровень: 2' "$WORK/game.rec" || echo "the recording holds a level change"
+if [ "$SCENARIO" = level ]; then
+    grep -q '^# message: Уровень: 2' "$WORK/game.rec" || fail "the recording holds no level change"
+    echo "the recording holds the level change"
+fi
 if [ "$SCENARIO" = power ]; then
     # Timer3 is enabled only by a pellet eaten; its event ends power mode.
     grep -q '^fire 3' "$WORK/game.rec" || fail "no power mode ended in the recording"
