@@ -10,7 +10,8 @@
 # SCENARIO: capture (play on MAP until game over: captures, messages, the
 # score record), level (sweep level.map.dat to the next level) or power
 # (pellets eaten on power.map.dat: power mode and its end). "load" keeps two
-# busy loops running meanwhile, so that the real timers fire late. On a failure the files are kept in ./record-failed.
+# busy loops running meanwhile, so that the real timers fire late. On a
+# failure the files are kept in ./record-failed.
 set -uo pipefail
 
 BIN_DIR=$1
@@ -103,6 +104,13 @@ level)
     # all 217 dots; the 212th completes level 1. Before the next arrow the
     # script waits until the recording shows enough ticks after this one's
     # key: late timers slow the runner down, never the script out of step.
+    # ticks_after_key K N: the recording holds N Timer1 events after its
+    # K-th key. One tick turns and moves a cell; the sweep asks one more for
+    # the key that came just after a tick had begun.
+    ticks_after_key() {
+        awk -v k="$1" -v n="$2" '/^board / { b++ } b >= k && /^fire 1$/ { f++ } END { exit !(f >= n) }' \
+            "$WORK/game.rec"
+    }
     KEYS=1 # F2
     for run in Up:1 Right:10 Left:20 Down:3 Right:20 Up:1 Left:20 Down:1 Right:20 Down:3 \
         Left:20 Up:1 Right:20 Down:1 Left:20 Down:3 Right:20 Up:1 Left:20 Up:3 \
@@ -111,13 +119,8 @@ level)
         message_box >/dev/null && fail "a message box opened during the sweep"
         key "${run%:*}"
         KEYS=$((KEYS + 1))
-        # One tick turns and moves a cell; one more for the key that came
-        # just after a tick had begun.
-        ticks_after_key() {
-            awk -v k="$KEYS" -v n="$((${run#*:} + 1))" \
-                '/^board / { b++ } b >= k && /^fire 1$/ { f++ } END { exit !(f >= n) }' "$WORK/game.rec"
-        }
-        wait_for 30 ticks_after_key || fail "the recording shows no ${run#*:} ticks after key $KEYS within 30 s"
+        wait_for 30 ticks_after_key "$KEYS" "$((${run#*:} + 1))" ||
+            fail "the recording shows no ${run#*:} ticks after key $KEYS within 30 s"
     done
     play_for 3
     [ "$BOXES" -ge 1 ] || fail "no level message after the sweep"
