@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#ifndef DOTRUN_INSTALL_DATADIR
-#define DOTRUN_INSTALL_DATADIR ""
+#ifndef DOTRUN_DATADIR_FROM_BINDIR
+#define DOTRUN_DATADIR_FROM_BINDIR "../share/dotrun"
 #endif
 
 namespace dotrun {
@@ -70,9 +70,10 @@ QStringList installedDataDirectories()
     };
     for (const QString &base : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
         add(QDir(base).filePath(QString::fromLatin1(kGameDir)));
-    // The prefix the build installs into may be missing from XDG_DATA_DIRS
-    // (e.g. /opt/dotrun/share), so it is always searched, last.
-    add(QString::fromUtf8(DOTRUN_INSTALL_DATADIR));
+    // The tree the program was installed in may be missing from XDG_DATA_DIRS
+    // (e.g. /opt/dotrun/share), so its data directory, found from the
+    // program's own directory, is always searched, last.
+    add(QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromUtf8(DOTRUN_DATADIR_FROM_BINDIR)));
     return dirs;
 }
 
