@@ -331,19 +331,27 @@ Edit fillDots(const Maze &m, int x, int y)
 {
     if (!inField(x, y) || m.code(x, y) != CellEmpty || isStart(x, y))
         return {};
+    // The start cell is passed through but left as it is.
     Builder b(m);
-    std::deque<std::pair<int, int>> todo{{x, y}};
-    b.write(x, y, CellDot);
+    std::array<bool, BoardCols * BoardRows> seen{};
+    std::deque<std::pair<int, int>> todo;
+    auto visit = [&](int cx, int cy) {
+        bool &s = seen[static_cast<std::size_t>(cy * BoardCols + cx)];
+        if (s || !inField(cx, cy) || (m.code(cx, cy) != CellEmpty && !isStart(cx, cy)))
+            return;
+        s = true;
+        if (!isStart(cx, cy))
+            b.write(cx, cy, CellDot);
+        todo.push_back({cx, cy});
+    };
+    visit(x, y);
     while (!todo.empty()) {
         const auto [cx, cy] = todo.front();
         todo.pop_front();
-        for (const auto &[nx, ny] :
-             {std::pair{cx - 1, cy}, std::pair{cx + 1, cy}, std::pair{cx, cy - 1}, std::pair{cx, cy + 1}}) {
-            if (inField(nx, ny) && !isStart(nx, ny) && b.code(nx, ny) == CellEmpty) {
-                b.write(nx, ny, CellDot);
-                todo.push_back({nx, ny});
-            }
-        }
+        visit(cx - 1, cy);
+        visit(cx + 1, cy);
+        visit(cx, cy - 1);
+        visit(cx, cy + 1);
     }
     return b.edit();
 }

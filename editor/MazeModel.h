@@ -106,7 +106,7 @@ Edit bar(const Maze &m, int x0, int y0, int x1, int y1);
 // board is removed first. Empty when the picture would not fit the board.
 Edit house(const Maze &m, int x, int y);
 // Dots in every floor cell of the playing field connected to (x, y) through
-// floor cells, the runner's start cell excepted. Empty unless (x, y) is a
+// floor cells and the runner's start cell, which keeps its code. Empty unless (x, y) is a
 // floor cell of the field.
 Edit fillDots(const Maze &m, int x, int y);
 // Dots in every floor cell of the playing field inside the rectangle, the
