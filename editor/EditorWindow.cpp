@@ -103,7 +103,6 @@ QMessageBox::ButtonRole ask(QWidget *parent, const QString &text,
     QMessageBox box(parent);
     box.setWindowTitle(u(texts::WindowTitle));
     box.setText(text);
-    box.setIcon(QMessageBox::Question);
     QPushButton *first = nullptr;
     for (const auto &[label, role] : buttons) {
         QPushButton *b = box.addButton(u(label), role);
@@ -324,6 +323,7 @@ void EditorWindow::changed()
             item->setToolTip(QStringLiteral("Щёлкните, чтобы показать клетки на поле."));
         checks_->addItem(item);
     }
+    onHovered(hovered_.first, hovered_.second);
     undo_->setEnabled(doc_.canUndo());
     redo_->setEnabled(doc_.canRedo());
     const QString name = path_.isEmpty() ? u(texts::Untitled) : QFileInfo(path_).fileName();
@@ -344,6 +344,7 @@ void EditorWindow::showStatus(const QString &text)
 
 void EditorWindow::onHovered(int x, int y)
 {
+    hovered_ = {x, y};
     if (x < 0) {
         cellLabel_->clear();
         return;

@@ -75,6 +75,7 @@ private:
     std::vector<Finding> findings_;
     Tool tool_ = Tool::Dot;
     std::pair<int, int> strokeStart_{0, 0};
+    std::pair<int, int> hovered_{-1, -1};
 
     BoardCanvas *canvas_ = nullptr;
     QListWidget *checks_ = nullptr;
