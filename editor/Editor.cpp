@@ -44,7 +44,10 @@ int runEditor(const QString &file)
 
 int runEditor(const QString &file, const EditorEnvironment &environment)
 {
-    // The window's own desktop entry, for docks and Wayland's app_id.
+    // The window's own desktop entry, for docks: the X11 window class
+    // (StartupWMClass) comes from the application name, Wayland's app_id from
+    // the desktop file name. Both are read when the first window is made.
+    QCoreApplication::setApplicationName(QStringLiteral("dotrun-editor"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.dotrun.Dotrun.Editor"));
     EditorWindow window(environment);
     if (file.isEmpty()) {
