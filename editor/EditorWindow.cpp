@@ -264,7 +264,7 @@ void EditorWindow::buildMenus()
     file->addAction(u(texts::Open), QKeySequence::Open, this, &EditorWindow::openDialog);
     file->addAction(u(texts::Save), QKeySequence::Save, this, &EditorWindow::save);
     file->addAction(u(texts::SaveAs), QKeySequence(QStringLiteral("Ctrl+Shift+S")), this, &EditorWindow::saveAs);
-    file->addAction(u(texts::UseAsMine), this, &EditorWindow::useAsMine);
+    file->addAction(u(texts::UseAsMine), QKeySequence(QStringLiteral("Ctrl+M")), this, &EditorWindow::useAsMine);
     file->addSeparator();
     QAction *play = file->addAction(dotrunIcon(), u(texts::Play), QKeySequence(QStringLiteral("Ctrl+R")), this,
                                     &EditorWindow::play);

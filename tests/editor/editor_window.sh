@@ -114,6 +114,16 @@ wait_for 10 test -s "$WORK/played.dat" || fail "Play did not start the game"
 cmp -s "$WORK/played.dat" "$WORK/mine.dat" || fail "Play gave the game another maze"
 echo "Play starts the game with --maze and the edited maze"
 
+# Use as my maze: map.dat in the user's data directory, told in a box.
+key ctrl+m
+wait_for 10 test -s "$XDG_DATA_HOME/dotrun/map.dat" || fail "Use as my maze wrote no map.dat"
+cmp -s "$XDG_DATA_HOME/dotrun/map.dat" "$WORK/mine.dat" || fail "Use as my maze wrote another maze"
+find_box() { BOX="$(xdotool search --onlyvisible --name '^Dotrun$' 2>/dev/null | head -n 1)"; [ -n "$BOX" ]; }
+wait_for 10 find_box || fail "no message after Use as my maze"
+timeout 3 xdotool windowactivate --sync "$BOX" >/dev/null 2>&1 || true
+key Return
+echo "Use as my maze saves map.dat in the user's data directory"
+
 # The game plays the saved file: a copy of it as map.dat beside the program.
 mkdir "$WORK/game"
 cp "$WORK/mine.dat" "$WORK/game/map.dat"
@@ -140,5 +150,5 @@ wait "$APP_PID"
 status=$?
 APP_PID=
 [ "$status" -eq 0 ] || fail "the editor exited with status $status"
-[ ! -e "$XDG_DATA_HOME/dotrun" ] || fail "the editor wrote into the user's data directory"
+[ "$(ls "$XDG_DATA_HOME/dotrun")" = map.dat ] || fail "the editor wrote more than map.dat in the data directory"
 echo "PASS"
