@@ -96,6 +96,7 @@ inline std::string centreNoGhost(int code)
     return "В центре дома " + cell(HouseCentreX, HouseRow) + " нет привидения (" + codeName(code) +
            "): первое привидение так и будет выглядеть, когда выйдет.";
 }
+inline constexpr const char *And = " и ";
 inline std::string waitingNoGhost(const std::string &cells)
 {
     return "В клетках ожидания " + cells + " нет привидения: пока оно не войдёт в центр дома, его не видно.";
@@ -161,6 +162,8 @@ inline constexpr const char *Quit = "&Выход";
 inline constexpr const char *Undo = "&Отменить";
 inline constexpr const char *Redo = "&Повторить";
 inline constexpr const char *Zoom = "Масштаб %1 %";
+inline constexpr const char *Grid = "&Сетка";
+inline constexpr const char *ShowCellsTip = "Щёлкните, чтобы показать клетки на поле.";
 inline constexpr const char *ToolsTitle = "Инструменты";
 inline constexpr const char *ChecksTitle = "Проверка";
 inline constexpr const char *ToolFloor = "Пол";

@@ -294,7 +294,7 @@ void EditorWindow::buildMenus()
         connect(a, &QAction::triggered, this, [this, z] { canvas_->setZoom(z); });
     }
     view->addSeparator();
-    QAction *grid = view->addAction(QStringLiteral("Сетка"));
+    QAction *grid = view->addAction(u(texts::Grid));
     grid->setCheckable(true);
     grid->setShortcut(QKeySequence(QStringLiteral("Ctrl+G")));
     connect(grid, &QAction::toggled, canvas_, &BoardCanvas::setGrid);
@@ -320,7 +320,7 @@ void EditorWindow::changed()
         item->setForeground(colour(f.severity));
         item->setData(Qt::UserRole, static_cast<int>(k));
         if (!f.cells.empty())
-            item->setToolTip(QStringLiteral("Щёлкните, чтобы показать клетки на поле."));
+            item->setToolTip(u(texts::ShowCellsTip));
         checks_->addItem(item);
     }
     onHovered(hovered_.first, hovered_.second);
@@ -500,7 +500,9 @@ bool EditorWindow::openFile(const QString &path)
                                      {{texts::ButtonYes, QMessageBox::YesRole},
                                       {texts::ButtonNo, QMessageBox::NoRole}}) != QMessageBox::YesRole)
             return false;
+        // Not saved anywhere yet: closing it asks first.
         doc_.reset(m);
+        doc_.markUnsaved();
         path_.clear();
         changed();
         return true;

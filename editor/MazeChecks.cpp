@@ -138,7 +138,7 @@ std::vector<Finding> checkMaze(const Maze &m)
     std::string names;
     for (int x : {LeftWaitX, RightWaitX})
         if (!isGhost(m.code(x, HouseRow))) {
-            names += (names.empty() ? "" : " и ") + cell(x, HouseRow);
+            names += (names.empty() ? "" : And) + cell(x, HouseRow);
             empty.push_back({x, HouseRow});
         }
     if (!empty.empty())

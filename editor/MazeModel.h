@@ -139,6 +139,8 @@ public:
     // After a save: the maze is what the file now gives (every field cell
     // given), and this state is the clean one.
     void markSaved();
+    // The maze as it stands is saved nowhere (e.g. mended from a broken file).
+    void markUnsaved() { savedRevision_ = -1; }
 
 private:
     static void applyForward(Maze &m, const Edit &e);
