@@ -336,8 +336,10 @@ Edit fillDots(const Maze &m, int x, int y)
     std::array<bool, BoardCols * BoardRows> seen{};
     std::deque<std::pair<int, int>> todo;
     auto visit = [&](int cx, int cy) {
+        if (!inField(cx, cy) || (m.code(cx, cy) != CellEmpty && !isStart(cx, cy)))
+            return;
         bool &s = seen[static_cast<std::size_t>(cy * BoardCols + cx)];
-        if (s || !inField(cx, cy) || (m.code(cx, cy) != CellEmpty && !isStart(cx, cy)))
+        if (s)
             return;
         s = true;
         if (!isStart(cx, cy))

@@ -246,6 +246,16 @@ private slots:
         QVERIFY(edits::fillDots(m, 10, 8).empty());  // the start cell
         QVERIFY(edits::fillDots(m, 21, 0).empty());  // outside the field
 
+        // Out to the field's edges, not beyond.
+        const Maze open = applied(m, edits::fillDots(m, 0, 0));
+        int dots = 0;
+        for (int y = 0; y < BoardRows; ++y)
+            for (int x = 0; x < BoardCols; ++x)
+                dots += open.code(x, y) == CellDot;
+        QCOMPARE(dots, FieldCols * FieldRows - 3 * 7);  // all but the walled pocket of 3 x 7 cells
+        QCOMPARE(open.code(21, 0), CellEmpty);
+        QCOMPARE(open.code(0, 17), CellEmpty);
+
         const Maze area = applied(m, edits::fillDotsRect(m, 19, 15, 21, 17));
         QCOMPARE(rowCodes(area, 16, 18, 21), (QList<int>{0, 1, 1, 0}));
         QCOMPARE(area.code(20, 17), CellEmpty);
