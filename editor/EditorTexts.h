@@ -145,6 +145,17 @@ inline std::string noSprite(int count, int x, int y, int code)
            std::to_string(code) + "): игра рисует их как клетку перед ними.";
 }
 
+inline std::string uncovered(int count)
+{
+    return "Клетки «под картинкой дома» без картинки над ними: " + std::to_string(count) +
+           ". Игра их не рисует: на их месте будет чёрный квадрат.";
+}
+inline std::string strays(int count)
+{
+    return "Бегуны и привидения не на своих местах: " + std::to_string(count) +
+           ". Они не двигаются, а только загораживают путь: бегун начинает в (10, 8), привидения — в доме.";
+}
+
 // --- The window ---
 inline constexpr const char *WindowTitle = "Dotrun: редактор лабиринта";
 inline constexpr const char *Untitled = "без имени";

@@ -186,6 +186,30 @@ std::vector<Finding> checkMaze(const Maze &m)
                      m.code(bare[0].first, bare[0].second)),
             bare);
 
+    // A covered cell is never painted: only a house picture over it shows there.
+    std::array<bool, BoardCols * BoardRows> underHouse{};
+    for (int y = 0; y < BoardRows; ++y)
+        for (int x = 0; x < BoardCols; ++x)
+            if (m.code(x, y) == CellGhostHouse)
+                for (int r = y; r < y + HouseHeight && r < BoardRows; ++r)
+                    for (int c = x; c < x + HouseWidth && c < BoardCols; ++c)
+                        underHouse[static_cast<std::size_t>(r * BoardCols + c)] = true;
+    std::vector<std::pair<int, int>> lone, stray;
+    for (int y = 0; y < BoardRows; ++y)
+        for (int x = 0; x < BoardCols; ++x) {
+            const i16 c = m.code(x, y);
+            if (c == CellCovered && !underHouse[static_cast<std::size_t>(y * BoardCols + x)])
+                lone.push_back({x, y});
+            const bool runner = c >= CellPlayerLeft && c <= CellPlayerUp;
+            if ((runner && !(x == PlayerStartX && y == PlayerStartY)) ||
+                (isGhost(c) && !(y == HouseRow && x >= LeftWaitX && x <= RightWaitX)))
+                stray.push_back({x, y});
+        }
+    if (!lone.empty())
+        add(Severity::Note, Topic::Uncovered, uncovered(static_cast<int>(lone.size())), lone);
+    if (!stray.empty())
+        add(Severity::Note, Topic::Strays, strays(static_cast<int>(stray.size())), stray);
+
     std::stable_sort(found.begin(), found.end(),
                      [](const Finding &a, const Finding &b) { return a.severity < b.severity; });
     return found;

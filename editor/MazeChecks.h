@@ -30,6 +30,8 @@ enum class Topic {
     StartCell,      // what the runner's start cell holds
     UnsetCells,     // field cells the file does not give
     NoSprite,       // codes without a picture of their own
+    Uncovered,      // cells meant to lie under a house picture that is not there
+    Strays,         // runner and ghost codes away from their start cells
 };
 
 struct Finding {

@@ -108,6 +108,12 @@ private slots:
         QTest::newRow("tunnel entered from the side only")
             << QList<QList<int>>{{1, 6, 15}, {20, 6, 15}, {0, 5, 0}, {21, 5, 1}, {0, 4, 14}} << Topic::Tunnel
             << Severity::Fault << 211 << QList<int>{20, 6};
+        QTest::newRow("covered cell without the house")
+            << QList<QList<int>>{{5, 16, 20}} << Topic::Uncovered << Severity::Note << 211 << QList<int>{5, 16};
+        QTest::newRow("ghost away from the house")
+            << QList<QList<int>>{{1, 16, 7}} << Topic::Strays << Severity::Note << 211 << QList<int>{1, 16};
+        QTest::newRow("runner away from the start")
+            << QList<QList<int>>{{19, 0, 6}} << Topic::Strays << Severity::Note << 211 << QList<int>{19, 0};
         QTest::newRow("code without a sprite")
             << QList<QList<int>>{{21, 0, 10}} << Topic::NoSprite << Severity::Note << 212 << QList<int>{21, 0};
     }
