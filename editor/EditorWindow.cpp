@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -135,12 +136,12 @@ EditorWindow::EditorWindow(EditorEnvironment environment, QWidget *parent)
     connect(canvas_, &BoardCanvas::released, this, &EditorWindow::onReleased);
     connect(canvas_, &BoardCanvas::hovered, this, &EditorWindow::onHovered);
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(canvas_);
-    scroll->setAlignment(Qt::AlignCenter);
-    scroll->setWidgetResizable(false);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setBackgroundRole(QPalette::Dark);
+    scroll_ = new QScrollArea;
+    scroll_->setWidget(canvas_);
+    scroll_->setAlignment(Qt::AlignCenter);
+    scroll_->setWidgetResizable(false);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setBackgroundRole(QPalette::Dark);
 
     checks_ = new QListWidget;
     checks_->setObjectName(QStringLiteral("checks"));
@@ -150,8 +151,12 @@ EditorWindow::EditorWindow(EditorEnvironment environment, QWidget *parent)
     checks_->setMinimumWidth(300);
     connect(checks_, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         const int k = item->data(Qt::UserRole).toInt();
-        if (k >= 0 && k < static_cast<int>(findings_.size()) && !findings_[static_cast<std::size_t>(k)].cells.empty())
-            canvas_->showCells(findings_[static_cast<std::size_t>(k)].cells);
+        if (k < 0 || k >= static_cast<int>(findings_.size()) || findings_[static_cast<std::size_t>(k)].cells.empty())
+            return;
+        const auto &cells = findings_[static_cast<std::size_t>(k)].cells;
+        canvas_->showCells(cells);
+        const QPoint first = canvas_->cellCentre(cells.front().first, cells.front().second);
+        scroll_->ensureVisible(first.x(), first.y(), CellPixels * 2, CellPixels * 2);
     });
     auto *checksBox = new QGroupBox(u(texts::ChecksTitle));
     auto *checksLayout = new QVBoxLayout(checksBox);
@@ -160,7 +165,7 @@ EditorWindow::EditorWindow(EditorEnvironment environment, QWidget *parent)
     auto *centre = new QWidget;
     auto *layout = new QHBoxLayout(centre);
     layout->addWidget(buildPalette());
-    layout->addWidget(scroll, 1);
+    layout->addWidget(scroll_, 1);
     layout->addWidget(checksBox);
     setCentralWidget(centre);
 
@@ -291,7 +296,7 @@ void EditorWindow::buildMenus()
         a->setChecked(z == 1.0);
         a->setShortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(n++)));
         zooms->addAction(a);
-        connect(a, &QAction::triggered, this, [this, z] { canvas_->setZoom(z); });
+        connect(a, &QAction::triggered, this, [this, z] { setZoom(z); });
     }
     view->addSeparator();
     QAction *grid = view->addAction(u(texts::Grid));
@@ -307,6 +312,19 @@ void EditorWindow::buildMenus()
     bar->addSeparator();
     bar->addAction(undo_);
     bar->addAction(redo_);
+}
+
+void EditorWindow::setZoom(double zoom)
+{
+    canvas_->setZoom(zoom);
+    // Room for the whole board where the screen has it.
+    if (isMaximized() || isFullScreen())
+        return;
+    const QSize missing = canvas_->sizeHint() - scroll_->viewport()->size();
+    QSize wanted = size() + QSize(std::max(0, missing.width()), std::max(0, missing.height()));
+    if (const QScreen *s = screen())
+        wanted = wanted.boundedTo(s->availableGeometry().size() - (frameGeometry().size() - size()));
+    resize(wanted);
 }
 
 void EditorWindow::changed()

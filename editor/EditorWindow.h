@@ -16,6 +16,7 @@ class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QListWidget;
+class QScrollArea;
 class QSpinBox;
 
 namespace dotrun::editor {
@@ -62,6 +63,7 @@ private:
     void useAsMine();
     void play();
     void showStatus(const QString &text);
+    void setZoom(double zoom);
 
     void onPressed(int x, int y);
     void onDragged(int x, int y);
@@ -78,6 +80,7 @@ private:
     std::pair<int, int> hovered_{-1, -1};
 
     BoardCanvas *canvas_ = nullptr;
+    QScrollArea *scroll_ = nullptr;
     QListWidget *checks_ = nullptr;
     QLabel *cellLabel_ = nullptr;
     QButtonGroup *tools_ = nullptr;
