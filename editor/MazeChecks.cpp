@@ -28,8 +28,15 @@ bool hasSprite(i16 c)
 
 }  // namespace
 
-std::vector<std::pair<int, int>> runnerReach(const Maze &m)
+std::vector<std::pair<int, int>> runnerReach(const Maze &maze)
 {
+    // The first ghost leaves the house centre at the first tick when the
+    // exit cell is open, and the centre is floor from then on. (The waiting
+    // ghosts stay where they are at level 1, so their cells stay closed.)
+    Maze m = maze;
+    if (m.code(HouseExitX, HouseExitY) < HouseMoveBelow)
+        m.set(HouseCentreX, HouseRow, CellEmpty, m.given(HouseCentreX, HouseRow));
+
     // Cells where the runner stands after a tick. Its moves stay within
     // columns 0..20 and rows 0..16; only the tunnel leads elsewhere: from
     // (0, 6) heading left it wraps to column 21 and goes on to (20, 6) in the

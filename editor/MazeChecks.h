@@ -42,8 +42,9 @@ struct Finding {
     std::vector<std::pair<int, int>> cells;
 };
 
-// The cells the runner can stand on, starting from (10, 8), with the tunnel
-// on row 6 and the waiting column 21 beyond its left end.
+// The cells the runner can stand on at level 1, starting from (10, 8), with
+// the tunnel on row 6 and the waiting column 21 beyond its left end, and the
+// house centre, which the first ghost leaves as floor.
 std::vector<std::pair<int, int>> runnerReach(const Maze &maze);
 
 // Dots (code 1) the runner can eat: the ones on cells it reaches, not the

@@ -142,6 +142,31 @@ private slots:
                                [](const Finding &a, const Finding &b) { return a.severity < b.severity; }));
     }
 
+    // The house centre opens once the first ghost has left through the
+    // exit; the waiting cells stay closed by the ghosts that wait there.
+    void houseCentreOpens_data()
+    {
+        QTest::addColumn<int>("exit");
+        QTest::addColumn<bool>("centre");
+        QTest::newRow("exit open") << int(CellEmpty) << true;
+        QTest::newRow("exit walled") << int(CellWallHorizontal) << false;
+    }
+    void houseCentreOpens()
+    {
+        QFETCH(int, exit);
+        QFETCH(bool, centre);
+        Maze m = shipped();
+        m.set(10, 7, CellEmpty);  // a hole in the house picture, under the centre
+        m.set(HouseExitX, HouseExitY, static_cast<i16>(exit));
+        const auto reach = runnerReach(m);
+        auto reached = [&](int x, int y) {
+            return std::find(reach.begin(), reach.end(), std::pair{x, y}) != reach.end();
+        };
+        QVERIFY(reached(10, 7));
+        QCOMPARE(reached(10, 6), centre);
+        QVERIFY(!reached(9, 6) && !reached(11, 6));
+    }
+
     // Field cells the file leaves alone are named; column 21 and row 17 are not.
     void unsetCells()
     {
