@@ -1,0 +1,637 @@
+#include "EditorWindow.h"
+
+#include <csignal>
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "BoardCanvas.h"
+#include "Dialogs.h"
+#include "EditorTexts.h"
+#include "Icon.h"
+#include "LevelFile.h"
+#include "Sprites.h"
+#include "Texts.h"
+
+namespace dotrun::editor {
+
+namespace {
+
+QString u(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+QString u(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+char decimalSeparator()
+{
+    // As the game reads its level: the system's separator beside ".".
+    const QString point = QLocale::system().decimalPoint();
+    return point.size() == 1 && point.at(0).unicode() < 0x80 ? static_cast<char>(point.at(0).unicode()) : '.';
+}
+
+QIcon spriteIcon(const QImage &image)
+{
+    return QIcon(QPixmap::fromImage(image));
+}
+
+QIcon barIcon(const Sprites &s)
+{
+    QImage image(60, 20, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.drawImage(0, 0, s.Kl);
+    p.drawImage(20, 0, s.Lh);
+    p.drawImage(40, 0, s.Kr);
+    return spriteIcon(image);
+}
+
+bool houseCell(int x, int y)
+{
+    return y == HouseRow && x >= LeftWaitX && x <= RightWaitX;
+}
+
+const char *marker(Severity s)
+{
+    switch (s) {
+    case Severity::Fault: return "✖ ";
+    case Severity::Warning: return "▲ ";
+    case Severity::Note: return "• ";
+    case Severity::Fine: return "✓ ";
+    }
+    return "";
+}
+
+QColor colour(Severity s)
+{
+    switch (s) {
+    case Severity::Fault: return QColor(0xC0, 0x00, 0x00);
+    case Severity::Warning: return QColor(0xA0, 0x60, 0x00);
+    case Severity::Note: return QColor(0x20, 0x40, 0xA0);
+    case Severity::Fine: return QColor(0x00, 0x80, 0x00);
+    }
+    return Qt::black;
+}
+
+// A question with Russian buttons, whatever translations are installed.
+QMessageBox::ButtonRole ask(QWidget *parent, const QString &text,
+                            std::initializer_list<std::pair<const char *, QMessageBox::ButtonRole>> buttons)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(u(texts::WindowTitle));
+    box.setText(text);
+    QPushButton *first = nullptr;
+    for (const auto &[label, role] : buttons) {
+        QPushButton *b = box.addButton(u(label), role);
+        if (!first)
+            first = b;
+    }
+    box.setDefaultButton(first);
+    box.exec();
+    return box.clickedButton() ? box.buttonRole(box.clickedButton()) : QMessageBox::RejectRole;
+}
+
+void tell(QWidget *parent, const QString &text)
+{
+    MessageDialog box(text, parent);
+    box.exec();
+}
+
+}  // namespace
+
+EditorWindow::EditorWindow(EditorEnvironment environment, QWidget *parent)
+    : QMainWindow(parent), env_(std::move(environment))
+{
+    setObjectName(QStringLiteral("editorWindow"));
+    setWindowIcon(dotrunIcon());
+
+    canvas_ = new BoardCanvas;
+    canvas_->setZoom(1.0);
+    connect(canvas_, &BoardCanvas::pressed, this, &EditorWindow::onPressed);
+    connect(canvas_, &BoardCanvas::dragged, this, &EditorWindow::onDragged);
+    connect(canvas_, &BoardCanvas::released, this, &EditorWindow::onReleased);
+    connect(canvas_, &BoardCanvas::hovered, this, &EditorWindow::onHovered);
+
+    scroll_ = new QScrollArea;
+    scroll_->setWidget(canvas_);
+    scroll_->setAlignment(Qt::AlignCenter);
+    scroll_->setWidgetResizable(false);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setBackgroundRole(QPalette::Dark);
+
+    checks_ = new QListWidget;
+    checks_->setObjectName(QStringLiteral("checks"));
+    checks_->setWordWrap(true);
+    checks_->setSelectionMode(QAbstractItemView::SingleSelection);
+    checks_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    checks_->setMinimumWidth(300);
+    connect(checks_, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        const int k = item->data(Qt::UserRole).toInt();
+        if (k < 0 || k >= static_cast<int>(findings_.size()) || findings_[static_cast<std::size_t>(k)].cells.empty())
+            return;
+        const auto &cells = findings_[static_cast<std::size_t>(k)].cells;
+        canvas_->showCells(cells);
+        const QPoint first = canvas_->cellCentre(cells.front().first, cells.front().second);
+        scroll_->ensureVisible(first.x(), first.y(), CellPixels * 2, CellPixels * 2);
+    });
+    auto *checksBox = new QGroupBox(u(texts::ChecksTitle));
+    auto *checksLayout = new QVBoxLayout(checksBox);
+    checksLayout->addWidget(checks_);
+
+    auto *centre = new QWidget;
+    auto *layout = new QHBoxLayout(centre);
+    layout->addWidget(buildPalette());
+    layout->addWidget(scroll_, 1);
+    layout->addWidget(checksBox);
+    setCentralWidget(centre);
+
+    cellLabel_ = new QLabel;
+    cellLabel_->setObjectName(QStringLiteral("cellUnderMouse"));
+    statusBar()->addPermanentWidget(cellLabel_, 1);
+
+    buildMenus();
+    doc_.reset(Maze::emptyWithFrame());
+    changed();
+    resize(sizeHint().expandedTo(QSize(1100, 560)));
+}
+
+EditorWindow::~EditorWindow()
+{
+    // A game started from here may still read its maze at its next board
+    // reset: its file stays.
+    if (playDir_)
+        playDir_->setAutoRemove(false);
+}
+
+QWidget *EditorWindow::buildPalette()
+{
+    const Sprites s = Sprites::load();
+    auto *box = new QGroupBox(u(texts::ToolsTitle));
+    auto *v = new QVBoxLayout(box);
+    tools_ = new QButtonGroup(this);
+    tools_->setExclusive(true);
+    int key = 1;
+    auto addTool = [&](Tool tool, const char *label, const QIcon &icon) {
+        auto *b = new QPushButton(icon, u(label));
+        b->setCheckable(true);
+        b->setIconSize(icon.availableSizes().value(0, QSize(20, 20)).boundedTo(QSize(60, 20)));
+        b->setObjectName(QStringLiteral("tool%1").arg(static_cast<int>(tool)));
+        b->setStyleSheet(QStringLiteral("text-align: left; padding: 3px 6px;"));
+        // The keys 1..9 and 0 choose the tools in their order.
+        b->setShortcut(QKeySequence(QString::number(key % 10)));
+        b->setToolTip(QStringLiteral("%1 (%2)").arg(u(label)).arg(key % 10));
+        ++key;
+        tools_->addButton(b, static_cast<int>(tool));
+        v->addWidget(b);
+        return b;
+    };
+    addTool(Tool::Floor, texts::ToolFloor, spriteIcon(s.pust));
+    addTool(Tool::Dot, texts::ToolDot, spriteIcon(s.toch))->setChecked(true);
+    addTool(Tool::Pellet, texts::ToolPellet, spriteIcon(s.Neuyz));
+    addTool(Tool::Bar, texts::ToolBar, barIcon(s));
+    addTool(Tool::Piece, texts::ToolPieces, spriteIcon(s.Lv));
+    piece_ = new QComboBox;
+    for (const auto &[code, image] :
+         {std::pair{CellEndLeft, &s.Kl}, std::pair{CellEndRight, &s.Kr}, std::pair{CellEndTop, &s.Kv},
+          std::pair{CellEndBottom, &s.Kn}, std::pair{CellWallVertical, &s.Lv}, std::pair{CellWallHorizontal, &s.Lh}})
+        piece_->addItem(spriteIcon(*image), u(texts::codeName(code)), code);
+    v->addWidget(piece_);
+    addTool(Tool::House, texts::ToolHouse, spriteIcon(s.Ulv.scaled(60, 36)));
+    addTool(Tool::Fill, texts::ToolFill, spriteIcon(s.toch));
+    addTool(Tool::Runner, texts::ToolRunner, spriteIcon(s.Pr[0]));
+    facing_ = new QComboBox;
+    for (const auto &[code, label] :
+         {std::pair{CellPlayerRight, texts::FacingRight}, std::pair{CellPlayerLeft, texts::FacingLeft},
+          std::pair{CellPlayerUp, texts::FacingUp}, std::pair{CellPlayerDown, texts::FacingDown}})
+        facing_->addItem(u(label), code);
+    v->addWidget(facing_);
+    addTool(Tool::Ghost, texts::ToolGhost, spriteIcon(s.E1[0]));
+    ghost_ = new QComboBox;
+    ghost_->addItem(spriteIcon(s.E1[0]), u(texts::GhostRed), CellGhostRed);
+    ghost_->addItem(spriteIcon(s.E2[0]), u(texts::GhostBlue), CellGhostBlue);
+    v->addWidget(ghost_);
+    addTool(Tool::Raw, texts::ToolRaw, QIcon());
+    rawCode_ = new QSpinBox;
+    rawCode_->setRange(-32768, 32767);
+    v->addWidget(rawCode_);
+    v->addStretch(1);
+    connect(tools_, &QButtonGroup::idClicked, this, [this](int id) { tool_ = static_cast<Tool>(id); });
+    // Choosing a variant chooses its tool.
+    connect(piece_, &QComboBox::activated, this, [this] { selectTool(Tool::Piece); });
+    connect(facing_, &QComboBox::activated, this, [this] { selectTool(Tool::Runner); });
+    connect(ghost_, &QComboBox::activated, this, [this] { selectTool(Tool::Ghost); });
+    connect(rawCode_, &QSpinBox::valueChanged, this, [this] { selectTool(Tool::Raw); });
+    return box;
+}
+
+void EditorWindow::selectTool(Tool tool)
+{
+    tool_ = tool;
+    if (QAbstractButton *b = tools_->button(static_cast<int>(tool)))
+        b->setChecked(true);
+}
+
+void EditorWindow::buildMenus()
+{
+    QMenu *file = menuBar()->addMenu(u(texts::MenuFile));
+    file->addAction(u(texts::NewShipped), QKeySequence::New, this, [this] {
+        if (maySwitch())
+            newFromShipped();
+    });
+    file->addAction(u(texts::NewEmpty), QKeySequence(QStringLiteral("Ctrl+Shift+N")), this, [this] {
+        if (maySwitch())
+            newEmpty();
+    });
+    file->addAction(u(texts::Open), QKeySequence::Open, this, &EditorWindow::openDialog);
+    file->addAction(u(texts::Save), QKeySequence::Save, this, &EditorWindow::save);
+    file->addAction(u(texts::SaveAs), QKeySequence(QStringLiteral("Ctrl+Shift+S")), this, &EditorWindow::saveAs);
+    file->addAction(u(texts::UseAsMine), QKeySequence(QStringLiteral("Ctrl+M")), this, &EditorWindow::useAsMine);
+    file->addSeparator();
+    QAction *play = file->addAction(dotrunIcon(), u(texts::Play), QKeySequence(QStringLiteral("Ctrl+R")), this,
+                                    &EditorWindow::play);
+    file->addSeparator();
+    file->addAction(u(texts::Quit), QKeySequence(QStringLiteral("Ctrl+Q")), this, &QWidget::close);
+
+    QMenu *edit = menuBar()->addMenu(u(texts::MenuEdit));
+    undo_ = edit->addAction(u(texts::Undo), QKeySequence::Undo, this, [this] {
+        doc_.undo();
+        changed();
+    });
+    redo_ = edit->addAction(u(texts::Redo), this, [this] {
+        doc_.redo();
+        changed();
+    });
+    redo_->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
+
+    QMenu *view = menuBar()->addMenu(u(texts::MenuView));
+    auto *zooms = new QActionGroup(this);
+    int n = 1;
+    for (double z : {1.0, 1.5, 2.0}) {
+        QAction *a = view->addAction(u(texts::Zoom).arg(static_cast<int>(z * 100)));
+        a->setCheckable(true);
+        a->setChecked(z == 1.0);
+        a->setShortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(n++)));
+        zooms->addAction(a);
+        connect(a, &QAction::triggered, this, [this, z] { setZoom(z); });
+    }
+    view->addSeparator();
+    QAction *grid = view->addAction(u(texts::Grid));
+    grid->setCheckable(true);
+    grid->setShortcut(QKeySequence(QStringLiteral("Ctrl+G")));
+    connect(grid, &QAction::toggled, canvas_, &BoardCanvas::setGrid);
+
+    QToolBar *bar = addToolBar(u(texts::ToolsTitle));
+    bar->setObjectName(QStringLiteral("mainToolBar"));
+    bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->addAction(play);
+    bar->addSeparator();
+    bar->addAction(undo_);
+    bar->addAction(redo_);
+}
+
+void EditorWindow::setZoom(double zoom)
+{
+    canvas_->setZoom(zoom);
+    // Room for the whole board where the screen has it.
+    if (isMaximized() || isFullScreen())
+        return;
+    const QSize missing = canvas_->sizeHint() - scroll_->viewport()->size();
+    QSize wanted = size() + QSize(std::max(0, missing.width()), std::max(0, missing.height()));
+    if (const QScreen *s = screen())
+        wanted = wanted.boundedTo(s->availableGeometry().size() - (frameGeometry().size() - size()));
+    resize(wanted);
+}
+
+void EditorWindow::changed()
+{
+    canvas_->setMaze(doc_.maze());
+    findings_ = checkMaze(doc_.maze());
+    checks_->clear();
+    for (std::size_t k = 0; k < findings_.size(); ++k) {
+        const Finding &f = findings_[k];
+        auto *item = new QListWidgetItem(u(marker(f.severity)) + u(f.text));
+        item->setForeground(colour(f.severity));
+        item->setData(Qt::UserRole, static_cast<int>(k));
+        if (!f.cells.empty())
+            item->setToolTip(u(texts::ShowCellsTip));
+        checks_->addItem(item);
+    }
+    onHovered(hovered_.first, hovered_.second);
+    undo_->setEnabled(doc_.canUndo());
+    redo_->setEnabled(doc_.canRedo());
+    const QString name = path_.isEmpty() ? u(texts::Untitled) : QFileInfo(path_).fileName();
+    setWindowTitle(QStringLiteral("%1[*] — %2").arg(name, u(texts::WindowTitle)));
+    setWindowModified(doc_.modified());
+}
+
+void EditorWindow::apply(const Edit &edit)
+{
+    if (doc_.apply(edit))
+        changed();
+}
+
+void EditorWindow::showStatus(const QString &text)
+{
+    statusBar()->showMessage(text, 6000);
+}
+
+void EditorWindow::onHovered(int x, int y)
+{
+    hovered_ = {x, y};
+    if (x < 0) {
+        cellLabel_->clear();
+        return;
+    }
+    const Maze &m = doc_.maze();
+    cellLabel_->setText(u(texts::statusCell(x, y, m.code(x, y), m.given(x, y), inField(x, y))));
+}
+
+void EditorWindow::paintAt(int x, int y)
+{
+    const Maze &m = doc_.maze();
+    switch (tool_) {
+    case Tool::Floor: apply(edits::paint(m, x, y, CellEmpty)); break;
+    case Tool::Dot: apply(edits::paint(m, x, y, CellDot)); break;
+    case Tool::Pellet: apply(edits::paint(m, x, y, CellPellet)); break;
+    case Tool::Piece: apply(edits::paint(m, x, y, static_cast<i16>(piece_->currentData().toInt()))); break;
+    case Tool::Raw: apply(edits::raw(m, x, y, static_cast<i16>(rawCode_->value()))); break;
+    default: break;
+    }
+}
+
+void EditorWindow::onPressed(int x, int y)
+{
+    strokeStart_ = {x, y};
+    const Maze &m = doc_.maze();
+    switch (tool_) {
+    case Tool::Floor:
+    case Tool::Dot:
+    case Tool::Pellet:
+    case Tool::Piece:
+    case Tool::Raw:
+        doc_.beginGroup();
+        paintAt(x, y);
+        break;
+    case Tool::Bar:
+    case Tool::Fill: canvas_->setPreview(std::pair{strokeStart_, strokeStart_}); break;
+    case Tool::House: {
+        const Edit e = edits::house(m, x, y);
+        if (e.empty() && (x + HouseWidth > BoardCols || y + HouseHeight > BoardRows))
+            showStatus(u(texts::HintHouse));
+        apply(e);
+        break;
+    }
+    case Tool::Runner:
+        if (x == PlayerStartX && y == PlayerStartY)
+            apply(edits::paint(m, x, y, static_cast<i16>(facing_->currentData().toInt())));
+        else
+            showStatus(u(texts::HintRunner));
+        break;
+    case Tool::Ghost:
+        if (houseCell(x, y))
+            apply(edits::paint(m, x, y, static_cast<i16>(ghost_->currentData().toInt())));
+        else
+            showStatus(u(texts::HintGhost));
+        break;
+    }
+}
+
+void EditorWindow::onDragged(int x, int y)
+{
+    switch (tool_) {
+    case Tool::Floor:
+    case Tool::Dot:
+    case Tool::Pellet:
+    case Tool::Piece:
+    case Tool::Raw: paintAt(x, y); break;
+    case Tool::Bar: {
+        // The bar runs along the start cell's row or column.
+        const auto [x0, y0] = strokeStart_;
+        const bool across = std::abs(x - x0) >= std::abs(y - y0);
+        canvas_->setPreview(std::pair{strokeStart_, across ? std::pair{x, y0} : std::pair{x0, y}});
+        break;
+    }
+    case Tool::Fill: canvas_->setPreview(std::pair{strokeStart_, std::pair{x, y}}); break;
+    default: break;
+    }
+}
+
+void EditorWindow::onReleased(int x, int y)
+{
+    const Maze &m = doc_.maze();
+    const auto [x0, y0] = strokeStart_;
+    switch (tool_) {
+    case Tool::Floor:
+    case Tool::Dot:
+    case Tool::Pellet:
+    case Tool::Piece:
+    case Tool::Raw: doc_.endGroup(); break;
+    case Tool::Bar: {
+        canvas_->setPreview(std::nullopt);
+        const Edit e = edits::bar(m, x0, y0, x, y);
+        if (x == x0 && y == y0)
+            showStatus(u(texts::HintBar));
+        apply(e);
+        break;
+    }
+    case Tool::Fill: {
+        canvas_->setPreview(std::nullopt);
+        if (x == x0 && y == y0) {
+            const Edit e = edits::fillDots(m, x, y);
+            if (e.empty())
+                showStatus(u(texts::HintFill));
+            apply(e);
+        } else {
+            apply(edits::fillDotsRect(m, x0, y0, x, y));
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+// --- Files ---
+
+void EditorWindow::setFilePath(const QString &path)
+{
+    path_ = path;
+    changed();
+}
+
+void EditorWindow::newFromShipped()
+{
+    const QString shipped = env_.shippedMaze ? env_.shippedMaze() : QString();
+    LevelResult result;
+    const Maze m = shipped.isEmpty() ? Maze() : Maze::fromFile(shipped.toStdString(), &result, decimalSeparator());
+    if (shipped.isEmpty() || !result.ok()) {
+        if (!shipped.isEmpty())
+            tell(this, u(levelFaultMessage(result, shipped.toStdString())));
+        newEmpty();
+        return;
+    }
+    doc_.reset(m);
+    path_.clear();
+    changed();
+}
+
+void EditorWindow::newEmpty()
+{
+    doc_.reset(Maze::emptyWithFrame());
+    path_.clear();
+    changed();
+}
+
+bool EditorWindow::openFile(const QString &path)
+{
+    LevelResult result;
+    const Maze m = Maze::fromFile(path.toStdString(), &result, decimalSeparator());
+    if (!result.ok()) {
+        // The game's own words for the fault; then what was read up to it
+        // may still be opened, as a new maze, to mend it.
+        tell(this, u(levelFaultMessage(result, path.toStdString())));
+        if (result.cells == 0 || ask(this, u(texts::AskOpenPart),
+                                     {{texts::ButtonYes, QMessageBox::YesRole},
+                                      {texts::ButtonNo, QMessageBox::NoRole}}) != QMessageBox::YesRole)
+            return false;
+        // Not saved anywhere yet: closing it asks first.
+        doc_.reset(m);
+        doc_.markUnsaved();
+        path_.clear();
+        changed();
+        return true;
+    }
+    doc_.reset(m);
+    path_ = path;
+    changed();
+    return true;
+}
+
+void EditorWindow::openDialog()
+{
+    if (!maySwitch())
+        return;
+    const QString start = path_.isEmpty() ? QDir::homePath() : QFileInfo(path_).absolutePath();
+    const QString path = QFileDialog::getOpenFileName(this, u(texts::OpenTitle), start, u(texts::LevelFiles));
+    if (!path.isEmpty())
+        openFile(path);
+}
+
+bool EditorWindow::saveTo(const QString &path)
+{
+    int error = 0;
+    if (!writeLevelFile(path.toStdString(), doc_.maze().toText(), &error)) {
+        tell(this, u(texts::notSaved(path.toStdString(), dotrun::texts::systemReason(error))));
+        return false;
+    }
+    return true;
+}
+
+bool EditorWindow::save()
+{
+    if (path_.isEmpty())
+        return saveAs();
+    if (!saveTo(path_))
+        return false;
+    doc_.markSaved();
+    changed();
+    return true;
+}
+
+bool EditorWindow::saveAs()
+{
+    const QString start = path_.isEmpty() ? QDir::home().filePath(QStringLiteral("map.dat")) : path_;
+    const QString path = QFileDialog::getSaveFileName(this, u(texts::SaveTitle), start, u(texts::LevelFiles));
+    if (path.isEmpty())
+        return false;
+    if (!saveTo(path))
+        return false;
+    path_ = path;
+    doc_.markSaved();
+    changed();
+    return true;
+}
+
+void EditorWindow::useAsMine()
+{
+    const QString dir = env_.userDataDirectory ? env_.userDataDirectory() : QString();
+    if (dir.isEmpty())
+        return;
+    const QString target = QDir(dir).filePath(QStringLiteral("map.dat"));
+    if (QFileInfo::exists(target) &&
+        ask(this, u(texts::askReplaceMine(target.toStdString())),
+            {{texts::ButtonYes, QMessageBox::YesRole}, {texts::ButtonNo, QMessageBox::NoRole}}) != QMessageBox::YesRole)
+        return;
+    QDir().mkpath(dir);
+    if (saveTo(target))
+        tell(this, u(texts::mineSaved(target.toStdString())));
+}
+
+bool EditorWindow::maySwitch()
+{
+    if (!doc_.modified())
+        return true;
+    switch (ask(this, u(texts::AskSave),
+                {{texts::ButtonSave, QMessageBox::AcceptRole},
+                 {texts::ButtonDiscard, QMessageBox::DestructiveRole},
+                 {texts::ButtonCancel, QMessageBox::RejectRole}})) {
+    case QMessageBox::AcceptRole: return save();
+    case QMessageBox::DestructiveRole: return true;
+    default: return false;
+    }
+}
+
+void EditorWindow::closeEvent(QCloseEvent *event)
+{
+    if (maySwitch())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void EditorWindow::play()
+{
+    const bool faulty =
+        std::any_of(findings_.begin(), findings_.end(), [](const Finding &f) { return f.severity == Severity::Fault; });
+    if (faulty &&
+        ask(this, u(texts::PlayFaults),
+            {{texts::ButtonYes, QMessageBox::YesRole}, {texts::ButtonNo, QMessageBox::NoRole}}) != QMessageBox::YesRole)
+        return;
+    if (!playDir_)
+        playDir_ = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("dotrun-editor-XXXXXX")));
+    if (!playDir_->isValid())
+        return tell(this, u(texts::notSaved(QDir::tempPath().toStdString(), dotrun::texts::systemReason(EACCES))));
+    // A file for every game: a game still running reads its own maze at
+    // every board reset.
+    const QString file = playDir_->filePath(QStringLiteral("maze-%1.dat").arg(++plays_));
+    if (!saveTo(file))
+        return;
+    if (!QProcess::startDetached(env_.gameProgram, {QStringLiteral("--maze"), file}))
+        tell(this, u(texts::notStarted(env_.gameProgram.toStdString())));
+}
+
+}  // namespace dotrun::editor

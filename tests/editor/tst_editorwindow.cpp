@@ -1,0 +1,171 @@
+// The editor window's dialogs: a broken level file reported in the game's
+// words and opened in part to be mended, and the question about unsaved
+// changes before they are lost.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+#include "BoardCanvas.h"
+#include "Dialogs.h"
+#include "EditorWindow.h"
+#include "LevelFile.h"
+
+using namespace dotrun;
+using namespace dotrun::editor;
+
+namespace {
+
+// Runs act on the next modal dialog, once it is open.
+void whenModal(std::function<void(QWidget *)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+        }
+    });
+    timer->start();
+}
+
+// Answers a question box by the text of one of its buttons.
+void answer(const QString &button, QStringList *asked = nullptr)
+{
+    whenModal([=](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        QVERIFY2(box, "not a question");
+        if (asked)
+            asked->append(box->text());
+        for (QAbstractButton *b : box->buttons())
+            if (b->text() == button)
+                return b->click();
+        QFAIL(qPrintable("no button " + button));
+    });
+}
+
+void write(const QString &path, const QByteArray &text)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+EditorEnvironment environment(const QTemporaryDir &dir)
+{
+    EditorEnvironment env;
+    const QString shipped = QDir(qEnvironmentVariable("DOTRUN_SOURCE_DIR")).filePath("assets/map.dat");
+    const QString data = dir.filePath("data");
+    env.shippedMaze = [shipped] { return shipped; };
+    env.userDataDirectory = [data] { return data; };
+    env.gameProgram = dir.filePath("no-game");
+    return env;
+}
+
+}  // namespace
+
+class TestEditorWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A broken file: the game's message, then (when cells were read before
+    // the fault) the offer to open them, as a maze saved nowhere yet.
+    void brokenFile_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("fault after two cells") << QByteArray("1|2|\r\n7|x|\r\n") << true;
+        QTest::newRow("fault in the first field") << QByteArray("||\r\n") << false;
+        QTest::newRow("empty file") << QByteArray() << false;
+    }
+    void brokenFile()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, offered);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("broken.dat");
+        write(path, text);
+        Board board;
+        const std::string expected = levelFaultMessage(readLevelFile(path.toStdString(), board), path.toStdString());
+
+        EditorWindow window(environment(dir));
+        window.newFromShipped();
+        QString shown;
+        QStringList asked;
+        whenModal([&](QWidget *w) {
+            auto *box = qobject_cast<MessageDialog *>(w);
+            QVERIFY2(box, "not the game's message box");
+            shown = box->label()->text();
+            if (offered)
+                answer(QStringLiteral("Да"), &asked);
+            box->okButton()->click();
+        });
+        QCOMPARE(window.openFile(path), offered);
+        QCOMPARE(shown, QString::fromStdString(expected));
+        QCOMPARE(asked.size(), offered ? 1 : 0);
+        if (offered) {
+            QCOMPARE(window.document().maze().code(1, 0), i16(2));
+            QVERIFY(window.document().maze().given(0, 1));
+            QVERIFY(!window.document().maze().given(1, 1));
+            QVERIFY(window.document().modified());
+            QVERIFY(!window.windowTitle().contains("broken.dat"));
+        } else {
+            // The maze shown before stays.
+            QCOMPARE(window.document().maze().code(10, 8), CellPlayerRight);
+            QVERIFY(!window.document().modified());
+        }
+    }
+
+    // Unsaved changes: Cancel keeps the window, Save writes the file first,
+    // Don't save lets it go.
+    void unsavedChanges()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("mine.dat");
+        EditorWindow window(environment(dir));
+        window.newEmpty();
+        window.setFilePath(path);
+        window.show();
+        QVERIFY(window.close());  // nothing changed: no question
+
+        window.show();
+        window.selectTool(Tool::Dot);
+        auto *canvas = window.canvas();
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->cellCentre(3, 3));
+        QCOMPARE(window.document().maze().code(3, 3), CellDot);
+        QVERIFY(window.isWindowModified());
+
+        QStringList asked;
+        answer(QStringLiteral("Отмена"), &asked);
+        QVERIFY(!window.close());
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(!QFile::exists(path));
+
+        answer(QStringLiteral("Сохранить"));
+        QVERIFY(window.close());
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll().startsWith("13|0|0|0|"));
+        QVERIFY(!window.isWindowModified());
+
+        window.show();
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->cellCentre(4, 3));
+        answer(QStringLiteral("Не сохранять"));
+        QVERIFY(window.close());
+        saved.seek(0);
+        LevelResult r;
+        QCOMPARE(Maze::fromText(saved.readAll().toStdString(), &r).code(4, 3), CellEmpty);
+    }
+};
+
+QTEST_MAIN(TestEditorWindow)
+#include "tst_editorwindow.moc"
