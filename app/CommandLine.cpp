@@ -25,23 +25,27 @@ void print(std::FILE *to, const QString &text)
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), to);
 }
 
-QString whereText()
+QString helpText()
 {
     const FileLocations where = locateFiles();
-    const QString scores = QDir::toNativeSeparators(QDir(where.scoreDirectory).filePath(QStringLiteral("score.dat")));
-    QString text =
-        QStringLiteral("Files:\n  level:  %1\n  scores: %2\n").arg(QDir::toNativeSeparators(where.levelFile), scores);
+    QString text = QString::fromUtf8(texts::HelpText);
+    text += QString::fromUtf8(texts::HelpFiles).arg(QDir::toNativeSeparators(where.levelFile), scoreFile(where));
     if (where.portable)
-        text += QStringLiteral("  (portable: both lie beside the program)\n");
+        text += QString::fromUtf8(texts::HelpPortable);
     else
-        text += QStringLiteral("  (a map.dat of your own in %1 takes precedence)\n")
-                    .arg(QDir::toNativeSeparators(where.scoreDirectory));
+        text += QString::fromUtf8(texts::HelpOwnMaze).arg(QDir::toNativeSeparators(where.scoreDirectory));
     return text;
 }
 
 bool nonEmpty(const char *value)
 {
     return value && *value;
+}
+
+int refuse(const char *text)
+{
+    print(stderr, QStringLiteral("dotrun: %1\n").arg(QString::fromUtf8(text)));
+    return 2;
 }
 
 }  // namespace
@@ -57,24 +61,20 @@ std::optional<int> handleCommandLine(int argc, char *argv[], SessionFiles *files
     QCoreApplication::setApplicationVersion(QStringLiteral(DOTRUN_VERSION));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Dotrun, a maze-chase arcade game: eat the dots, flee the ghosts."));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption record(QStringLiteral("record"),
-                                    QStringLiteral("Record the game into FILE, a script anyone can play back."),
-                                    QStringLiteral("FILE"));
-    const QCommandLineOption play(QStringLiteral("play"),
-                                  QStringLiteral("Show the recording in FILE in the game window (F5 ends it)."),
-                                  QStringLiteral("FILE"));
-    parser.addOption(record);
-    parser.addOption(play);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QString());
+    const QCommandLineOption record(QStringLiteral("record"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption play(QStringLiteral("play"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption maze(QStringLiteral("maze"), QString(), QStringLiteral("FILE"));
+    for (const QCommandLineOption &option : {help, version, record, play, maze})
+        parser.addOption(option);
     // Qt's own options (-platform xcb, -style Fusion, ...) are unknown to this
     // parser and are left for QApplication; only the parse result is used.
-    const bool parsed = parser.parse(QCoreApplication::arguments());
+    const QStringList arguments = QCoreApplication::arguments();
+    const bool parsed = parser.parse(arguments);
 
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
-        print(stdout, parser.helpText() + QLatin1Char('\n') + whereText());
+    if (parser.isSet(help)) {
+        print(stdout, helpText());
         return 0;
     }
     if (parser.isSet(version)) {
@@ -82,26 +82,29 @@ std::optional<int> handleCommandLine(int argc, char *argv[], SessionFiles *files
         return 0;
     }
     // A missing file name is the one parse error that concerns this parser.
-    const bool missingFile = !parsed && (QCoreApplication::arguments().endsWith(QStringLiteral("--record")) ||
-                                         QCoreApplication::arguments().endsWith(QStringLiteral("--play")));
-    if (missingFile || (parser.isSet(record) && parser.value(record).isEmpty()) ||
-        (parser.isSet(play) && parser.value(play).isEmpty())) {
-        print(stderr, QStringLiteral("dotrun: %1\n").arg(QString::fromUtf8(texts::OptionNeedsFile)));
-        return 2;
+    bool missingFile = false;
+    for (const QCommandLineOption &option : {record, play, maze}) {
+        const QString name = QStringLiteral("--") + option.names().first();
+        missingFile = missingFile || (!parsed && arguments.endsWith(name)) ||
+                      (parser.isSet(option) && parser.value(option).isEmpty());
     }
-    if (parser.isSet(record) && parser.isSet(play)) {
-        print(stderr, QStringLiteral("dotrun: %1\n").arg(QString::fromUtf8(texts::OptionsTogether)));
-        return 2;
+    if (missingFile)
+        return refuse(texts::OptionNeedsFile);
+    if (parser.isSet(record) && parser.isSet(play))
+        return refuse(texts::OptionsTogether);
+    if (parser.isSet(maze) && parser.isSet(play))
+        return refuse(texts::MazeWithPlay);
+    for (const QString &name : parser.unknownOptionNames()) {
+        if (arguments.contains(QStringLiteral("--") + name)) {
+            print(stderr,
+                  QStringLiteral("dotrun: %1\n").arg(QString::fromStdString(texts::unknownOption(name.toStdString()))));
+            return 2;
+        }
     }
     if (files) {
         files->record = parser.value(record);
         files->play = parser.value(play);
-    }
-    for (const QString &name : parser.unknownOptionNames()) {
-        if (QCoreApplication::arguments().contains(QStringLiteral("--") + name)) {
-            print(stderr, QStringLiteral("dotrun: unknown option --%1 (try dotrun --help)\n").arg(name));
-            return 2;
-        }
+        files->maze = parser.value(maze);
     }
     return std::nullopt;
 }
@@ -125,6 +128,20 @@ bool displayAvailable(const char *platform, const char *x11, const char *wayland
         }
     }
     return false;
+}
+
+QString displayName()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const QByteArray x11 = qgetenv("DISPLAY");
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    const QString first =
+        QString::fromLocal8Bit(platform).section(QLatin1Char(';'), 0, 0).section(QLatin1Char(':'), 0, 0);
+    if (first.startsWith(QLatin1String("wayland")) || (first.isEmpty() && x11.isEmpty() && !wayland.isEmpty()))
+        return QStringLiteral("WAYLAND_DISPLAY=") + QString::fromLocal8Bit(wayland.isEmpty() ? "wayland-0" : wayland);
+    if (first.isEmpty() || first == QLatin1String("xcb"))
+        return QStringLiteral("DISPLAY=") + QString::fromLocal8Bit(x11);
+    return QStringLiteral("QT_QPA_PLATFORM=") + QString::fromLocal8Bit(platform);
 }
 
 bool displayAvailable()

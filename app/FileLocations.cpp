@@ -1,9 +1,17 @@
 #include "FileLocations.h"
 
+#include <cstdlib>
+
+#include <pwd.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
+
+#include "Platform.h"
+#include "ScoreFile.h"
 
 #ifndef DOTRUN_DATADIR_FROM_BINDIR
 #define DOTRUN_DATADIR_FROM_BINDIR "../share/dotrun"
@@ -13,12 +21,11 @@ namespace dotrun {
 
 namespace {
 
-const char kLevelName[] = "map.dat";
 const char kGameDir[] = "dotrun";
 
 QString levelIn(const QString &dir)
 {
-    return QDir(dir).filePath(QString::fromLatin1(kLevelName));
+    return QDir(dir).filePath(QString::fromLatin1(LevelFileName));
 }
 
 bool hasLevel(const QString &dir)
@@ -49,42 +56,81 @@ FileLocations locateFiles(const QString &programDirectory, const QString &userDa
     return found;
 }
 
-QString userDataDirectory()
+namespace {
+
+QString absoluteOrEmpty(const char *value)
 {
-    // Derived from the generic location rather than AppDataLocation, so that
-    // it does not depend on the application and organisation names having
-    // been set when it is asked (the command line asks before the windows
-    // exist). The result is the same: $XDG_DATA_HOME/dotrun.
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return QDir(base).filePath(QString::fromLatin1(kGameDir));
+    const QString path = value ? QFile::decodeName(value) : QString();
+    return QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : QString();
 }
 
-QStringList installedDataDirectories()
+// The home directory the user database gives for this user, or empty.
+QString homeOfUser()
 {
-    const QString user = QDir::cleanPath(userDataDirectory());
+    const struct passwd *entry = ::getpwuid(::getuid());
+    return entry && entry->pw_dir ? absoluteOrEmpty(entry->pw_dir) : QString();
+}
+
+QString userDataDirectoryHere()
+{
+    return userDataDirectory(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), homeOfUser());
+}
+
+// The installed game data directories, in order of precedence: those of
+// XDG_DATA_DIRS (absolute entries only), then the one the program was
+// installed with, found from its own directory.
+QStringList installedDataDirectories(const QString &user)
+{
     QStringList dirs;
     auto add = [&](const QString &dir) {
         const QString clean = QDir::cleanPath(dir);
         if (!clean.isEmpty() && clean != user && !dirs.contains(clean))
             dirs.append(clean);
     };
-    for (const QString &base : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
-        add(QDir(base).filePath(QString::fromLatin1(kGameDir)));
+    QString list = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (list.isEmpty())
+        list = QStringLiteral("/usr/local/share:/usr/share");
+    for (const QString &base : list.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        if (QDir::isAbsolutePath(base))
+            add(QDir(base).filePath(QString::fromLatin1(kGameDir)));
     // The tree the program was installed in may be missing from XDG_DATA_DIRS
-    // (e.g. /opt/dotrun/share), so its data directory, found from the
-    // program's own directory, is always searched, last.
+    // (e.g. /opt/dotrun/share), so its data directory is always searched, last.
     add(QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromUtf8(DOTRUN_DATADIR_FROM_BINDIR)));
     return dirs;
 }
 
-FileLocations locateFiles()
+}  // namespace
+
+QString userDataDirectory(const char *xdgDataHome, const char *home, const QString &homeOfUser)
 {
-    return locateFiles(QCoreApplication::applicationDirPath(), userDataDirectory(), installedDataDirectories());
+    QString base = absoluteOrEmpty(xdgDataHome);
+    if (base.isEmpty()) {
+        QString homeDir = absoluteOrEmpty(home);
+        if (homeDir.isEmpty())
+            homeDir = homeOfUser;
+        if (homeDir.isEmpty())
+            return QString();
+        base = QDir(homeDir).filePath(QStringLiteral(".local/share"));
+    }
+    return QDir(base).filePath(QString::fromLatin1(kGameDir));
 }
 
-bool makeScoreDirectory(const FileLocations &locations)
+FileLocations locateFiles()
 {
-    return QDir().mkpath(locations.scoreDirectory);
+    const QString user = userDataDirectoryHere();
+    return locateFiles(QCoreApplication::applicationDirPath(), user, installedDataDirectories(QDir::cleanPath(user)));
+}
+
+FileLocations filesFor(const QString &levelFile, const QString &scoreDirectory)
+{
+    return {QFileInfo(levelFile).absoluteFilePath(), scoreDirectory, false};
+}
+
+QString scoreFile(const FileLocations &locations)
+{
+    if (locations.scoreDirectory.isEmpty())
+        return QStringLiteral("~/.local/share/dotrun/") + QString::fromStdString(scoreFilePath(""));
+    return QDir::toNativeSeparators(QString::fromStdString(scoreFilePath(locations.scoreDirectory.toStdString())));
 }
 
 }  // namespace dotrun

@@ -2,19 +2,22 @@
 
 #include <cerrno>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QMessageBox>
+#include <QLocale>
 #include <QPushButton>
-#include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QTimer>
 
+#include "Dialogs.h"
 #include "Form1.h"
-#include "Form2.h"
-#include "Recorder.h"
+#include "ScoreFile.h"
 #include "Texts.h"
 
 namespace dotrun {
@@ -25,7 +28,10 @@ using script::Op;
 
 namespace {
 
-constexpr qint64 LargestRecording = 256LL * 1024 * 1024;
+// Longer lines are no recording's; memory stays bounded whatever the file holds.
+constexpr qint64 LongestLine = 1 << 20;
+// A larger score file is left out of the playback's copy.
+constexpr qint64 LargestScoreCopy = 256LL << 20;
 
 std::string faultWhat(const Command &c)
 {
@@ -41,6 +47,7 @@ std::string faultWhat(const Command &c)
     case Fault::BadKey: return texts::recBadKey(detail);
     case Fault::BadTimer: return texts::recBadTimer(detail);
     case Fault::ImageNeedsFile: return texts::RecNotInRecording;
+    case Fault::BadMaze: return texts::RecBadMaze;
     }
     return std::string();
 }
@@ -55,22 +62,16 @@ bool inRecording(Op op)
     case Op::Board:
     case Op::Click:
     case Op::Box:
-    case Op::Close: return true;
+    case Op::Close:
+    case Op::Maze:
+    case Op::State: return true;
     default: return false;
     }
 }
 
-QMessageBox *messageBox(QWidget *parent, const QString &text)
-{
-    auto *box = new QMessageBox(QMessageBox::NoIcon, QString::fromUtf8(texts::AppTitle), text, QMessageBox::Ok, parent);
-    box->button(QMessageBox::Ok)->setIcon(QIcon());
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    return box;
-}
-
 }  // namespace
 
-Playback::Playback(QObject *parent) : QObject(parent) {}
+Playback::Playback(const FileLocations &where, QObject *parent) : QObject(parent), where_(where) {}
 
 Playback::~Playback()
 {
@@ -78,234 +79,355 @@ Playback::~Playback()
         app->removeEventFilter(this);
 }
 
-bool Playback::load(const QString &path, QString *message)
+bool Playback::open(const QString &path, QString *message)
 {
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly)) {
-        *message = QString::fromStdString(texts::recordingNotRead(path.toStdString(), texts::systemReason(errno)));
-        return false;
-    }
-    if (file.size() > LargestRecording) {
-        *message = QString::fromStdString(texts::recordingFileFault(path.toStdString(), texts::RecTooLarge));
-        return false;
-    }
-    errno = 0;
-    const QByteArray bytes = file.read(LargestRecording + 1);
-    if (file.error() != QFileDevice::NoError) {
-        *message = QString::fromStdString(texts::recordingNotRead(path.toStdString(), texts::systemReason(errno)));
-        return false;
-    }
-    return parse(bytes, path, message);
-}
-
-bool Playback::parse(const QByteArray &bytes, const QString &path, QString *message)
-{
+    path_ = path;
     const std::string file = path.toStdString();
-    auto fileFault = [&](const char *what) {
-        *message = QString::fromStdString(texts::recordingFileFault(file, what));
+    auto refuse = [&](const std::string &reason) {
+        *message = QString::fromStdString(texts::recordingNotRead(file, reason));
         return false;
     };
-    if (bytes.size() > LargestRecording)
-        return fileFault(texts::RecTooLarge);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(bytes);
-    if (utf8.hasError() || bytes.contains('\0'))
-        return fileFault(texts::RecNotText);
-    QStringList lines = text.split(QLatin1Char('\n'));
-    const bool endsWithLineEnd = lines.last().isEmpty();
-    if (endsWithLineEnd)
-        lines.removeLast();
-    QString first = lines.isEmpty() ? QString() : lines.first();
-    if (first.endsWith(QLatin1Char('\r')))
-        first.chop(1);
-    if (first != QLatin1String(script::RecordingMagic))
-        return fileFault(texts::RecNotARecording);
-
-    int index = 0;
-    script::Reader reader([&lines, &index](std::string &line) {
-        if (index >= lines.size())
-            return false;
-        line = lines.at(index++).toStdString();
-        return true;
-    });
-    std::vector<Command> commands;
-    bool named = false;
-    long long clock = 0;
-    int open = 0;
-    while (std::optional<Command> c = reader.next()) {
-        auto lineFault = [&](const std::string &what) {
-            *message = QString::fromStdString(texts::recordingFault(file, c->line, c->text.toStdString(), what));
-            return false;
-        };
-        if (!endsWithLineEnd && c->line == lines.size())
-            return lineFault(texts::RecCutOff);
-        if (c->op == Op::Unknown)
-            return lineFault(texts::RecUnknownCommand);
-        if (!inRecording(c->op))
-            return lineFault(texts::RecNotInRecording);
-        if (c->fault != Fault::None)
-            return lineFault(faultWhat(*c));
-        switch (c->op) {
-        case Op::Name:
-            if (named)
-                return lineFault(texts::RecNameTwice);
-            named = true;
-            break;
-        case Op::At:
-            if (c->number < clock)
-                return lineFault(texts::RecClockBack);
-            clock = c->number;
-            break;
-        case Op::Rand: break;
-        default:
-            if (!named)
-                return lineFault(texts::RecBeforeName);
-            break;
-        }
-        if (c->op == Op::Click && !script::isButtonName(c->arg))
-            return lineFault(texts::recBadButton(c->arg.toStdString()));
-        if (c->op == Op::Box)
-            ++open;
-        if (c->op == Op::Close && --open < 0)
-            return lineFault(texts::RecCloseWithoutBox);
-        commands.push_back(std::move(*c));
+    // Opened without waiting (a FIFO would block for ever), and read only if
+    // it is a regular file.
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return refuse(texts::systemReason(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuse(S_ISDIR(st.st_mode) ? texts::ErrIsDirectory : texts::NotARegularFile);
     }
-    if (!named)
-        return fileFault(commands.empty() ? texts::RecEmpty : texts::RecNoName);
-    commands_ = std::move(commands);
-    next_ = 0;
+    if (!file_.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return refuse(file_.errorString().toStdString());
+    }
+    QByteArray first = file_.readLine(LongestLine);
+    if (first.endsWith('\n'))
+        first.chop(1);
+    if (first.endsWith('\r'))
+        first.chop(1);
+    if (first.contains('\0') || !QUtf8StringView(first).isValidUtf8()) {
+        *message = QString::fromStdString(texts::recordingFileFault(file, texts::RecNotText));
+        return false;
+    }
+    if (first != script::RecordingMagic) {
+        *message = QString::fromStdString(texts::recordingFileFault(file, texts::RecNotARecording));
+        return false;
+    }
+    file_.seek(0);
     return true;
 }
 
-void Playback::play(Form1 &form)
+QString Playback::play()
+{
+    // The playback's own score table: a copy of the user's, so that its
+    // rating windows show what the real one did and nothing is written there.
+    QTemporaryDir scores;
+    const QString real = QString::fromStdString(scoreFilePath(where_.scoreDirectory.toStdString()));
+    const QFileInfo realInfo(real);
+    if (scores.isValid() && realInfo.isFile() && realInfo.size() <= LargestScoreCopy)
+        QFile::copy(real, QString::fromStdString(scoreFilePath(scores.path().toStdString())));
+
+    script::Reader reader([this](std::string &line) {
+        QByteArray bytes = file_.readLine(LongestLine + 1);
+        if (bytes.isEmpty())
+            return false;
+        if (bytes.size() > LongestLine && !bytes.endsWith('\n')) {
+            // The rest of the line is passed over; the reader sees it too long.
+            char c = 0;
+            while (file_.getChar(&c) && c != '\n') {
+            }
+            bytes.append('\n');
+        }
+        line.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        return true;
+    });
+    Player player(*this, reader);
+    player_ = &player;
+    player.activateWindows = false;
+    VirtualPlatform &platform = player.platform();
+    platform.directory = scores.isValid() ? scores.path() : QString();
+    platform.levelFile = where_.levelFile;
+    const QString point = QLocale::system().decimalPoint();
+    if (point.size() == 1 && point.at(0).unicode() < 0x80)
+        platform.separator = static_cast<char>(point.at(0).unicode());
+
+    QCoreApplication::instance()->installEventFilter(this);
+    player.run();
+    const std::string file = path_.toStdString();
+    if (problem_.isEmpty() && player.atEnd() && !named_)
+        problem_ = QString::fromStdString(
+            texts::recordingFileFault(file, commands_ == 0 ? texts::RecEmpty : texts::RecNoName));
+    if (problem_.isEmpty() && !viewerEnded_ && shown_) {
+        // The last state stays in view with a closing note.
+        note(cutLine_ > 0 ? QString::fromStdString(texts::playbackCut(cutLine_))
+                          : QString::fromUtf8(texts::PlaybackEnded));
+        waitForNotes();
+    }
+    for (const QPointer<QDialog> &box : boxes_ + notes_)
+        if (box)
+            box->close();
+    QCoreApplication::instance()->removeEventFilter(this);
+    if (!problem_.isEmpty() && showProblem) {
+        MessageDialog box(problem_, form_ && form_->isVisible() ? form_ : nullptr);
+        box.exec();
+    }
+    player_ = nullptr;
+    form_ = nullptr;
+    return problem_;
+}
+
+std::string Playback::fault(const Command &c, const std::string &what) const
+{
+    const std::string file = path_.toStdString();
+    return shown_ ? texts::recordingFaultLater(file, c.line, c.text.toStdString(), what)
+                  : texts::recordingFault(file, c.line, c.text.toStdString(), what);
+}
+
+bool Playback::admit(const Command &c)
+{
+    if (c.cut) {
+        // The game ended while it wrote this line: all before it has played.
+        cutLine_ = c.line;
+        return false;
+    }
+    std::string what;
+    if (c.notText)
+        what = texts::RecNotText;
+    else if (c.text.size() > LongestLine)
+        what = texts::RecLineTooLong;
+    else if (c.op == Op::Unknown)
+        what = texts::RecUnknownCommand;
+    else if (!inRecording(c.op))
+        what = texts::RecNotInRecording;
+    if (!what.empty()) {
+        problem_ = QString::fromStdString(fault(c, what));
+        return false;
+    }
+    ++commands_;
+    named_ = named_ || c.op == Op::Name;
+    return true;
+}
+
+void Playback::stopped(const PlayerStop &stop)
+{
+    const Command &c = stop.command;
+    const std::string line = c.text.toStdString();
+    auto offTrack = [&](const std::string &what) { return texts::playbackOffTrack(c.line, line, what); };
+    std::string message;
+    switch (stop.kind) {
+    case PlayerStop::Syntax: message = fault(c, faultWhat(c)); break;
+    case PlayerStop::NameTwice: message = fault(c, texts::RecNameTwice); break;
+    case PlayerStop::BeforeName: message = fault(c, texts::RecBeforeName); break;
+    case PlayerStop::ClockBack: message = fault(c, texts::RecClockBack); break;
+    case PlayerStop::WaitOnRecordedClock:
+    case PlayerStop::ImageNotWritten: message = fault(c, texts::RecNotInRecording); break;
+    case PlayerStop::FireWithoutClock: message = fault(c, texts::RecFireBeforeAt); break;
+    case PlayerStop::MazeAfterStart: message = fault(c, texts::RecMazeAfterName); break;
+    case PlayerStop::NoSuchButton: message = fault(c, texts::recBadButton(c.arg.toStdString())); break;
+    case PlayerStop::CloseWithoutBox: message = fault(c, texts::RecCloseWithoutBox); break;
+    case PlayerStop::RatingClosed: message = offTrack(texts::OffRatingClosed); break;
+    case PlayerStop::NoRandom: message = offTrack(texts::OffNoRandom); break;
+    case PlayerStop::TimerNotDue: message = offTrack(texts::offTimer(static_cast<int>(c.number), stop.clock)); break;
+    case PlayerStop::UnexpectedBox: message = offTrack(texts::OffUnexpectedBox); break;
+    case PlayerStop::NoBox: message = offTrack(texts::OffNoBox); break;
+    case PlayerStop::StateDiffers:
+        message = offTrack(texts::offState(stop.recorded.toStdString(), stop.played.toStdString()));
+        break;
+    }
+    problem_ = QString::fromStdString(message);
+    wake();
+}
+
+void Playback::messageOpened(QWidget *parent, const QString &text)
+{
+    auto *box = new MessageDialog(text, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
+    boxes_.append(box);
+}
+
+void Playback::messageClosed()
+{
+    if (boxes_.isEmpty())
+        return;
+    if (QPointer<QDialog> box = boxes_.takeLast())
+        box->close();
+}
+
+void Playback::shown(Form1 &form)
 {
     form_ = &form;
-    // The playback's own score table: a copy of the program's, so that its
-    // rating windows show what the real one did and nothing is written here.
-    scores_ = std::make_unique<QTemporaryDir>();
-    const QString real = QCoreApplication::applicationDirPath() + QStringLiteral("/score.dat");
-    if (scores_->isValid() && QFileInfo::exists(real))
-        QFile::copy(real, scores_->filePath(QStringLiteral("score.dat")));
-    QCoreApplication::instance()->installEventFilter(this);
-    while (!stopped_ && next_ < commands_.size())
-        step(commands_[next_++]);
-    if (!stopped_ && shown_) {
-        // The end of the recording: the last state stays in view a moment.
-        note(QString::fromUtf8(texts::PlaybackEnded), noteMs);
-        waitUntil(clock_ + noteMs);
-    }
-    stopped_ = true;
-    QCoreApplication::instance()->removeEventFilter(this);
-    if (!offTrack_.isEmpty()) {
-        QMessageBox *box = messageBox(form_->isVisible() ? form_ : nullptr, offTrack_);
-        box->setAttribute(Qt::WA_DeleteOnClose, false);
-        box->exec();
-        delete box;
-    }
+    shown_ = true;
+    wall_.start();
+    wallBase_ = 0;
+    clockBase_ = static_cast<double>(player_->platform().clockTime);
+    updateTitle();
 }
 
-void Playback::step(const Command &c)
+double Playback::shownClock() const
 {
-    switch (c.op) {
-    case Op::At:
-        clock_ = c.number;
-        if (shown_)
-            waitUntil(clock_);
-        break;
-    case Op::Rand:
-        for (float v : c.values)
-            randoms_.push_back(v);
-        break;
-    case Op::Name:
-        name_ = c.arg;
-        if (!form_->startUp()) {
-            stopped_ = true;
-            break;
-        }
-        form_->showCentered();
-        shown_ = true;
-        startClock_ = clock_;
-        wall_.start();
-        break;
-    case Op::Board: form_->boardKey(c.virtualKey); break;
-    case Op::Click: {
-        QPushButton *button = nullptr;
-        if (c.arg.startsWith(QLatin1String("Form2."))) {
-            Form2 *rating = form_->ratingWindow();
-            if (!rating) {
-                goneOffTrack(c, texts::OffRatingClosed);
-                break;
-            }
-            button = rating->findChild<QPushButton *>(c.arg.mid(6));
-        } else {
-            button = form_->findChild<QPushButton *>(c.arg);
-        }
-        if (button)
-            button->click();
-        break;
-    }
-    case Op::Fire:
-        if (!timers_ || timers_->firstDue(clock_) != static_cast<TimerId>(c.number)) {
-            goneOffTrack(c, texts::offTimer(static_cast<int>(c.number), clock_));
-            break;
-        }
-        timers_->takeDue(clock_);
-        if (const Fire fire = fire_)  // the handler may detach
-            fire(static_cast<TimerId>(c.number));
-        break;
-    case Op::Box: goneOffTrack(c, texts::OffNoBox); break;
-    default: break;  // close: load() has matched every close with its box
-    }
+    if (paused_)
+        return pausedClock_;
+    return clockBase_ + (static_cast<double>(wall_.elapsed()) - wallBase_) * speed_;
 }
 
-void Playback::waitUntil(long long clock)
+void Playback::clockReached(long long clock)
 {
-    const long long wait = (clock - startClock_) - wall_.elapsed();
-    if (stopped_ || wait <= 0)
+    if (!shown_)
         return;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.setTimerType(Qt::PreciseTimer);
-    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timer.start(static_cast<int>(std::min<long long>(wait, 24LL * 3600 * 1000)));
-    QEventLoop *outer = waiting_;
-    waiting_ = &loop;
-    loop.exec();
-    waiting_ = outer;
+    while (!player_->ended() && !toEnd_) {
+        long long wait = -1;  // paused: until woken
+        if (!paused_) {
+            const double due = wallBase_ + (static_cast<double>(clock) - clockBase_) / speed_;
+            wait = static_cast<long long>(due - static_cast<double>(wall_.elapsed()) + 0.999);
+            if (wait <= 0)
+                return;
+        }
+        QEventLoop loop;
+        QTimer timer;
+        if (wait > 0) {
+            timer.setSingleShot(true);
+            timer.setTimerType(Qt::PreciseTimer);
+            connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+            timer.start(static_cast<int>(std::min<long long>(wait, 3600LL * 1000)));
+        }
+        QEventLoop *outer = waiting_;
+        waiting_ = &loop;
+        loop.exec();
+        waiting_ = outer;
+    }
 }
 
-void Playback::stop()
+void Playback::wake()
 {
-    stopped_ = true;
     if (waiting_)
         waiting_->quit();
 }
 
-void Playback::goneOffTrack(const Command &c, const std::string &what)
+void Playback::setSpeed(int speed)
 {
-    if (offTrack_.isEmpty())
-        offTrack_ = QString::fromStdString(texts::playbackOffTrack(c.line, c.text.toStdString(), what));
-    stop();
+    speed = std::clamp(speed, 1, 8);
+    const double now = shownClock();
+    clockBase_ = now;
+    wallBase_ = static_cast<double>(wall_.elapsed());
+    speed_ = speed;
+    updateTitle();
+    wake();
 }
 
-void Playback::note(const QString &text, int ms)
+void Playback::setPaused(bool paused)
 {
-    QMessageBox *box = messageBox(form_, text);
+    if (paused == paused_)
+        return;
+    if (paused) {
+        pausedClock_ = shownClock();
+    } else {
+        clockBase_ = pausedClock_;
+        wallBase_ = static_cast<double>(wall_.elapsed());
+    }
+    paused_ = paused;
+    updateTitle();
+    wake();
+}
+
+void Playback::updateTitle()
+{
+    if (form_)
+        form_->setWindowTitle(QString::fromStdString(texts::playbackTitle(speed_, paused_)));
+}
+
+void Playback::scoreAppended(const std::string &name, std::int16_t score)
+{
+    note(QString::fromStdString(texts::playbackScore(name, score)));
+}
+
+void Playback::click(QPushButton *button)
+{
+    button->click();
+}
+
+void Playback::note(const QString &text)
+{
+    auto *box = new MessageDialog(text, form_);
+    box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
+    connect(box, &QObject::destroyed, this, [this] { wake(); });
     box->show();
-    QTimer::singleShot(ms, box, &QWidget::close);
+    QTimer::singleShot(noteMs, box, &QWidget::close);
+    notes_.append(box);
+}
+
+bool Playback::isNote(const QWidget *window) const
+{
+    for (const QPointer<QDialog> &n : notes_)
+        if (n && n == window)
+            return true;
+    return false;
+}
+
+void Playback::waitForNotes()
+{
+    auto open = [this] {
+        for (const QPointer<QDialog> &n : notes_)
+            if (n && n->isVisible())
+                return true;
+        return false;
+    };
+    while (open() && !viewerEnded_) {
+        QEventLoop loop;
+        QTimer poll;  // a note closed by the viewer also wakes the loop
+        connect(&poll, &QTimer::timeout, &loop, &QEventLoop::quit);
+        poll.start(100);
+        QEventLoop *outer = waiting_;
+        waiting_ = &loop;
+        loop.exec();
+        waiting_ = outer;
+    }
+}
+
+bool Playback::viewerKey(int key)
+{
+    switch (key) {
+    case Qt::Key_F5:
+        viewerEnded_ = true;
+        if (player_)
+            player_->stop();
+        wake();
+        return true;
+    case Qt::Key_Space: setPaused(!paused_); return true;
+    case Qt::Key_1: setSpeed(1); return true;
+    case Qt::Key_2: setSpeed(2); return true;
+    case Qt::Key_4: setSpeed(4); return true;
+    case Qt::Key_8: setSpeed(8); return true;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: setSpeed(speed_ * 2); return true;
+    case Qt::Key_Minus: setSpeed(speed_ / 2); return true;
+    case Qt::Key_End:
+        toEnd_ = true;
+        setPaused(false);
+        wake();
+        return true;
+    default: return false;
+    }
 }
 
 bool Playback::eventFilter(QObject *watched, QEvent *event)
 {
-    // The recording's keys and clicks reach the game directly; the user's
-    // are kept from it, except F5, which ends the playback.
+    // The recording's keys and clicks reach the game directly; the viewer's
+    // are kept from it. The notes take the viewer's keys and clicks.
+    const auto *widget = qobject_cast<QWidget *>(watched);
+    if (widget && isNote(widget->window())) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F5)
+            return viewerKey(Qt::Key_F5);
+        return QObject::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::KeyPress:
-        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_F5)
-            stop();
+        if (!static_cast<QKeyEvent *>(event)->isAutoRepeat())
+            viewerKey(static_cast<QKeyEvent *>(event)->key());
         return true;
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
@@ -313,95 +435,17 @@ bool Playback::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel: return true;
+    case QEvent::Close:
+        if (form_ && watched == form_) {
+            // The viewer closed the game window: the playback ends with it.
+            viewerEnded_ = true;
+            if (player_)
+                player_->stop();
+            wake();
+        }
+        return QObject::eventFilter(watched, event);
     default: return QObject::eventFilter(watched, event);
     }
-}
-
-void Playback::attach(Timers &timers, Fire fire)
-{
-    timers_ = &timers;
-    fire_ = std::move(fire);
-    timers.useClock([this] { return clock_; });
-}
-
-void Playback::detach()
-{
-    // The game window has closed or the program ends.
-    if (timers_)
-        timers_->useClock({});
-    timers_ = nullptr;
-    fire_ = {};
-    stop();
-}
-
-void Playback::showMessage(QWidget *parent, const QString &text)
-{
-    if (stopped_)
-        return;
-    if (next_ >= commands_.size())
-        return;  // the recording ends here, and with it the box
-    const Command &opening = commands_[next_];
-    if (opening.op != Op::Box) {
-        goneOffTrack(opening, texts::OffUnexpectedBox);
-        return;
-    }
-    ++next_;
-    QPointer<QMessageBox> box = messageBox(parent, text);
-    box->setWindowModality(Qt::ApplicationModal);
-    box->show();
-    // What happened while the real box was open happens now, up to its close.
-    while (!stopped_ && next_ < commands_.size()) {
-        const Command &c = commands_[next_++];
-        if (c.op == Op::Close)
-            break;
-        step(c);
-    }
-    if (box)
-        box->close();
-}
-
-QString Playback::askName(QWidget *)
-{
-    return name_;
-}
-
-float Playback::nextRandom()
-{
-    while (randoms_.empty() && !stopped_ && next_ < commands_.size() && commands_[next_].op == Op::Rand)
-        step(commands_[next_++]);
-    if (randoms_.empty()) {
-        // The game is off the recording; it may go on to the end of this
-        // event with any value, but nothing more is played.
-        if (!stopped_ && next_ < commands_.size())
-            goneOffTrack(commands_[next_], texts::OffNoRandom);
-        stop();
-        return 0.0f;
-    }
-    const float v = randoms_.front();
-    randoms_.pop_front();
-    return v;
-}
-
-std::string Playback::levelPath() const
-{
-    return (QCoreApplication::applicationDirPath() + QStringLiteral("/map.dat")).toStdString();
-}
-
-QString Playback::scoreDirectory() const
-{
-    return scores_ && scores_->isValid() ? scores_->path() : QString();
-}
-
-void Playback::exitProgram()
-{
-    stop();
-}
-
-void Playback::appendScore(const std::string &name, std::int16_t score)
-{
-    if (!scoreDirectory().isEmpty())
-        Platform::appendScore(name, score);
-    note(QString::fromStdString(texts::playbackScore(name, score)), noteMs);
 }
 
 }  // namespace dotrun

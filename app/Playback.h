@@ -1,92 +1,108 @@
-// Plays a recording (dotrun --record FILE) back in the real game window at
-// its recorded speed: the timers read the recorded clock and fire as the
-// recording says, the keys and clicks are the recording's, and the message
-// boxes open and close by themselves when the recording says. The user's own
-// keys and clicks are ignored, except F5, which ends the playback. The
-// program's score.dat is never written: the rating windows and the game
-// overs of the playback use a copy of it that goes away at the end.
+// dotrun --play FILE: shows a recording (dotrun --record FILE) in the real
+// game window at its recorded speed, through the one player of scripts and
+// recordings (Player.h). The game plays on the recording's own maze (or, in
+// a recording made before recordings carried one, on the located map.dat);
+// its rating windows and game overs use a copy of the user's score file that
+// goes away at the end, so the real one is never read again or written.
+//
+// The message boxes are the game's own and open and close when the
+// recording says. The viewer's keys: Space pauses and resumes; 1, 2, 4 and 8
+// set the speed (+ and - step it); End plays the rest at once; F5 ends the
+// playback. Everything else the viewer types or clicks is kept from the
+// game. The window title shows the playback and its speed. A state block
+// that the game's state differs from, or a line that does not fit, stops the
+// playback with a message naming the line; a last line cut off mid-write
+// ends it with a note saying that the rest is missing.
 #pragma once
 
-#include <deque>
 #include <memory>
-#include <vector>
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTemporaryDir>
 
-#include "Platform.h"
-#include "Script.h"
+#include "FileLocations.h"
+#include "Player.h"
 
+class QDialog;
 class QEventLoop;
 
 namespace dotrun {
 
-class Form1;
-
-class Playback : public QObject, public Platform {
+class Playback : public QObject, public PlayerFront {
     Q_OBJECT
 public:
-    explicit Playback(QObject *parent = nullptr);
+    explicit Playback(const FileLocations &where, QObject *parent = nullptr);
     ~Playback() override;
 
-    // Reads and checks the whole recording before anything is shown. False,
-    // with a message naming the line and the fault, for a file that cannot
-    // be read or is no sound recording.
-    bool load(const QString &path, QString *message);
-    // Reads and checks a recording given as text (load() without the file).
-    bool parse(const QByteArray &bytes, const QString &path, QString *message);
+    // Opens the recording without reading it whole. False, with the user's
+    // message, for a file that cannot be read, is no regular file, or does
+    // not begin as a recording.
+    bool open(const QString &path, QString *message);
+    // Plays it; returns once it has ended. Returns the message when it
+    // stopped early (the recording does not fit the game), else empty.
+    QString play();
 
-    // Plays the loaded recording in form; returns once it has ended (its
-    // end, F5, the window closed, or a step the game did not take as recorded).
-    void play(Form1 &form);
-    // Why the playback stopped early, or empty.
-    const QString &offTrack() const { return offTrack_; }
+    // How long a note (the score, the end) stays unless closed, in ms.
+    int noteMs = 6000;
+    // Whether play() shows the message of an early stop in a box.
+    bool showProblem = true;
+    // The line that was cut off (the playback ended before it), or 0.
+    int cutLine() const { return cutLine_; }
 
-    // How long the closing message stays, in milliseconds.
-    int noteMs = 3000;
-
-    // Platform
-    void attach(Timers &timers, Fire fire) override;
-    void detach() override;
-    void showMessage(QWidget *parent, const QString &text) override;
-    using Platform::showMessage;
-    QString askName(QWidget *parent) override;
-    float nextRandom() override;
-    void reseedRandom() override {}
-    std::string levelPath() const override;
-    QString scoreDirectory() const override;
-    void exitProgram() override;
-    void appendScore(const std::string &name, std::int16_t score) override;
+    // PlayerFront
+    bool admit(const script::Command &c) override;
+    void stopped(const PlayerStop &stop) override;
+    void messageOpened(QWidget *parent, const QString &text) override;
+    void messageClosed() override;
+    void clockReached(long long clock) override;
+    void shown(Form1 &form) override;
+    void scoreAppended(const std::string &name, std::int16_t score) override;
+    void click(QPushButton *button) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void step(const script::Command &c);
-    void waitUntil(long long clock);
-    void stop();
-    void goneOffTrack(const script::Command &c, const std::string &what);
-    // A message box that closes by itself after ms, while the playback goes on.
-    void note(const QString &text, int ms);
+    bool viewerKey(int key);
+    void setSpeed(int speed);
+    void setPaused(bool paused);
+    double shownClock() const;  // the recorded time the viewer sees now
+    void updateTitle();
+    void wake();
+    void note(const QString &text);
+    bool isNote(const QWidget *window) const;
+    void waitForNotes();
+    std::string fault(const script::Command &c, const std::string &what) const;
 
-    std::vector<script::Command> commands_;
-    std::size_t next_ = 0;
-    std::deque<float> randoms_;
-    QString name_;
+    FileLocations where_;
+    QString path_;
+    QFile file_;
+    Player *player_ = nullptr;
     Form1 *form_ = nullptr;
-    Timers *timers_ = nullptr;
-    Fire fire_;
-    long long clock_ = 0;
-    long long startClock_ = 0;
-    QElapsedTimer wall_;
     bool shown_ = false;
-    bool stopped_ = false;
+    bool viewerEnded_ = false;
+    bool named_ = false;
+    int commands_ = 0;
+    QString problem_;
+    int cutLine_ = 0;
+
+    // Pacing: the recorded clock runs speed_ times as fast as the wall clock
+    // from clockBase_ at wallBase_ on.
+    QElapsedTimer wall_;
+    double clockBase_ = 0;
+    double wallBase_ = 0;
+    int speed_ = 1;
+    bool paused_ = false;
+    double pausedClock_ = 0;
+    bool toEnd_ = false;
     QEventLoop *waiting_ = nullptr;
-    QString offTrack_;
-    std::unique_ptr<QTemporaryDir> scores_;
+
+    QList<QPointer<QDialog>> boxes_;  // the game's open message boxes
+    QList<QPointer<QDialog>> notes_;
 };
 
 }  // namespace dotrun
