@@ -1,5 +1,6 @@
 #include "Playback.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -129,19 +130,34 @@ QString Playback::play()
     if (scores.isValid() && realInfo.isFile() && realInfo.size() <= LargestScoreCopy)
         QFile::copy(real, QString::fromStdString(scoreFilePath(scores.path().toStdString())));
 
-    script::Reader reader([this](std::string &line) {
-        QByteArray bytes = file_.readLine(LongestLine + 1);
-        if (bytes.isEmpty())
-            return false;
-        if (bytes.size() > LongestLine && !bytes.endsWith('\n')) {
-            // The rest of the line is passed over; the reader sees it too long.
-            char c = 0;
-            while (file_.getChar(&c) && c != '\n') {
+    // The file is read in blocks and handed on a line at a time: memory
+    // stays bounded whatever it holds.
+    QByteArray block;
+    qsizetype at = 0;
+    script::Reader reader([this, &block, &at](std::string &line) {
+        line.clear();
+        bool tooLong = false;
+        for (;;) {
+            if (at == block.size()) {
+                block = file_.read(1 << 16);
+                at = 0;
+                if (block.isEmpty())
+                    return !line.empty() || tooLong;
             }
-            bytes.append('\n');
+            const qsizetype end = block.indexOf('\n', at);
+            const qsizetype stop = end < 0 ? block.size() : end + 1;
+            // Beyond the longest line the rest of it is passed over; the
+            // reader sees the line too long.
+            const qsizetype room = std::max<qsizetype>(0, LongestLine + 1 - static_cast<qsizetype>(line.size()));
+            tooLong = tooLong || stop - at > room;
+            line.append(block.constData() + at, static_cast<std::size_t>(std::min(stop - at, room)));
+            at = stop;
+            if (end >= 0) {
+                if (tooLong && line.back() != '\n')
+                    line.push_back('\n');
+                return true;
+            }
         }
-        line.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        return true;
     });
     Player player(*this, reader);
     player_ = &player;

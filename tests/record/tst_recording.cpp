@@ -3,6 +3,8 @@
 // that goes another way than its state blocks say is stopped at the block; a
 // last line cut off plays up to it. Generator values survive the trip
 // through their text.
+#include <sys/resource.h>
+
 #include <QtTest>
 
 #include "Playback.h"
@@ -18,6 +20,7 @@ private slots:
     void soundRecordingPlays();
     void playsOnItsOwnMaze_data();
     void playsOnItsOwnMaze();
+    void longRecordingStreams();
     void randomTextReadsBack();
     void mazeBlockReadsBack_data();
     void mazeBlockReadsBack();
@@ -164,6 +167,23 @@ void TestRecording::playsOnItsOwnMaze()
     else
         QVERIFY2(played.message.contains(message), qPrintable(played.message));
     QCOMPARE(played.cutLine, cutLine);
+}
+
+void TestRecording::longRecordingStreams()
+{
+    // A recording is played as it is read: a long one takes no more memory
+    // than a short one (a reader of the whole file took 70 times its size).
+    constexpr int Lines = 1000000;
+    QByteArray bytes = Named + QByteArray("at 1\n").repeated(Lines) + "board F5\n";
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    const Played played = play(bytes);
+    bytes.clear();
+    QVERIFY2(played.message.isEmpty(), qPrintable(played.message));
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    QVERIFY2(after.ru_maxrss - before.ru_maxrss < 64 * 1024,
+             qPrintable(QStringLiteral("%1 kB more").arg(after.ru_maxrss - before.ru_maxrss)));
 }
 
 void TestRecording::randomTextReadsBack()
