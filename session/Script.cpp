@@ -267,6 +267,20 @@ bool Reader::line(std::string &raw, bool &cut)
     return true;
 }
 
+namespace {
+
+// A command that a comment block makes, at the block's first line.
+Command block(int line, const QString &text, Op op)
+{
+    Command c;
+    c.line = line;
+    c.text = text;
+    c.op = op;
+    return c;
+}
+
+}  // namespace
+
 const std::string *Reader::aheadRaw()
 {
     if (!pending_) {
@@ -280,10 +294,7 @@ const std::string *Reader::aheadRaw()
 
 Command Reader::stateBlock(int line, const QString &text)
 {
-    Command c;
-    c.line = line;
-    c.text = text;
-    c.op = Op::State;
+    Command c = block(line, text, Op::State);
     std::string raw;
     bool cut = false;
     for (const std::string *next; c.lines.size() < StateLines && (next = aheadRaw()) && next->rfind("# ", 0) == 0;) {
@@ -296,10 +307,7 @@ Command Reader::stateBlock(int line, const QString &text)
 
 Command Reader::mazeBlock(int line, const QString &text, long long size)
 {
-    Command c;
-    c.line = line;
-    c.text = text;
-    c.op = Op::Maze;
+    Command c = block(line, text, Op::Maze);
     std::string raw;
     bool cut = false;
     auto hex = [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)) != 0; };

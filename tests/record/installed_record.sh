@@ -77,6 +77,10 @@ play_back() {
     wait_for 20 sh -c "xdotool search --onlyvisible --name '${title}1\$' >/dev/null" ||
         fail "no playback window titled ×1: $(cat "$WORK/dotrun.log")"
     WINDOW="$(xdotool search --onlyvisible --name "${title}1\$" | head -n 1)"
+    key space
+    wait_for 5 sh -c "xdotool search --onlyvisible --name '^Dotrun — просмотр записи, пауза\$' >/dev/null" ||
+        fail "Space does not pause"
+    key space
     key 2
     wait_for 5 sh -c "xdotool search --onlyvisible --name '${title}2\$' >/dev/null" || fail "2 does not set the speed"
     wait_for 120 sh -c "! kill -0 $APP_PID 2>/dev/null" || fail "the playback did not end within 120 s"

@@ -9,6 +9,7 @@
 
 #include "Playback.h"
 #include "Script.h"
+#include "Texts.h"
 
 using namespace dotrun;
 
@@ -21,6 +22,8 @@ private slots:
     void playsOnItsOwnMaze_data();
     void playsOnItsOwnMaze();
     void longRecordingStreams();
+    void scoreNote_data();
+    void scoreNote();
     void randomTextReadsBack();
     void mazeBlockReadsBack_data();
     void mazeBlockReadsBack();
@@ -184,6 +187,27 @@ void TestRecording::longRecordingStreams()
     getrusage(RUSAGE_SELF, &after);
     QVERIFY2(after.ru_maxrss - before.ru_maxrss < 64 * 1024,
              qPrintable(QStringLiteral("%1 kB more").arg(after.ru_maxrss - before.ru_maxrss)));
+}
+
+void TestRecording::scoreNote_data()
+{
+    QTest::addColumn<int>("score");
+    QTest::addColumn<QString>("words");
+    for (int n : {1, 21, 101, 1341})
+        QTest::newRow(qPrintable(QString::number(n))) << n << QStringLiteral("%1 очко").arg(n);
+    for (int n : {2, 3, 4, 22, 104})
+        QTest::newRow(qPrintable(QString::number(n))) << n << QStringLiteral("%1 очка").arg(n);
+    for (int n : {0, 5, 11, 12, 14, 20, 111, 112, 149})
+        QTest::newRow(qPrintable(QString::number(n))) << n << QStringLiteral("%1 очков").arg(n);
+}
+
+void TestRecording::scoreNote()
+{
+    // The note a playback shows for a game over, in correct Russian.
+    QFETCH(int, score);
+    QFETCH(QString, words);
+    const QString note = QString::fromStdString(texts::playbackScore("Ann", score));
+    QVERIFY2(note.contains(QStringLiteral("«Ann» — ") + words + QStringLiteral(" — ")), qPrintable(note));
 }
 
 void TestRecording::randomTextReadsBack()
