@@ -12,6 +12,7 @@
 
 #include "Platform.h"
 #include "ScoreFile.h"
+#include "Texts.h"
 
 #ifndef DOTRUN_DATADIR_FROM_BINDIR
 #define DOTRUN_DATADIR_FROM_BINDIR "../share/dotrun"
@@ -129,7 +130,7 @@ FileLocations filesFor(const QString &levelFile, const QString &scoreDirectory)
 QString scoreFile(const FileLocations &locations)
 {
     if (locations.scoreDirectory.isEmpty())
-        return QStringLiteral("~/.local/share/dotrun/") + QString::fromStdString(scoreFilePath(""));
+        return QString::fromStdString(scoreFilePath(texts::UserDataPlace));
     return QDir::toNativeSeparators(QString::fromStdString(scoreFilePath(locations.scoreDirectory.toStdString())));
 }
 

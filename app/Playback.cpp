@@ -181,7 +181,7 @@ QString Playback::play()
                           : QString::fromUtf8(texts::PlaybackEnded));
         waitForNotes();
     }
-    for (const QPointer<QDialog> &box : boxes_ + notes_)
+    for (const QPointer<QWidget> &box : boxes_ + notes_)
         if (box)
             box->close();
     QCoreApplication::instance()->removeEventFilter(this);
@@ -269,7 +269,7 @@ void Playback::messageClosed()
 {
     if (boxes_.isEmpty())
         return;
-    if (QPointer<QDialog> box = boxes_.takeLast())
+    if (QPointer<QWidget> box = boxes_.takeLast())
         box->close();
 }
 
@@ -378,7 +378,7 @@ void Playback::note(const QString &text)
 
 bool Playback::isNote(const QWidget *window) const
 {
-    for (const QPointer<QDialog> &n : notes_)
+    for (const QPointer<QWidget> &n : notes_)
         if (n && n == window)
             return true;
     return false;
@@ -387,7 +387,7 @@ bool Playback::isNote(const QWidget *window) const
 void Playback::waitForNotes()
 {
     auto open = [this] {
-        for (const QPointer<QDialog> &n : notes_)
+        for (const QPointer<QWidget> &n : notes_)
             if (n && n->isVisible())
                 return true;
         return false;

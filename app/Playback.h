@@ -101,8 +101,8 @@ private:
     bool toEnd_ = false;
     QEventLoop *waiting_ = nullptr;
 
-    QList<QPointer<QDialog>> boxes_;  // the game's open message boxes
-    QList<QPointer<QDialog>> notes_;
+    QList<QPointer<QWidget>> boxes_;  // the game's open message boxes
+    QList<QPointer<QWidget>> notes_;
 };
 
 }  // namespace dotrun

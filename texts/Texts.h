@@ -235,6 +235,8 @@ inline std::string noDisplay(const std::string &display)
 {
     return "не удалось открыть окно (" + display + "): дисплей недоступен; запустите игру из графического сеанса.";
 }
+// Where score.dat would lie for a user without a known home directory.
+inline constexpr const char *UserDataPlace = "~/.local/share/dotrun";
 inline constexpr const char *NoHome = "домашний каталог неизвестен: HOME не задан, и в базе пользователей его нет";
 
 // --- System errors, as the reason part of a message ---

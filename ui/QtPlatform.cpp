@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include "Dialogs.h"
+#include "ScoreFile.h"
 #include "Texts.h"
 
 namespace dotrun {
@@ -91,7 +92,7 @@ void QtPlatform::appendScore(const std::string &name, std::int16_t score)
     }
     if (PlatformObserver *o = observer())
         o->scoreAppended(name, score);
-    showMessage(texts::scoreNotSaved("~/.local/share/dotrun/score.dat", texts::NoHome));
+    showMessage(texts::scoreNotSaved(scoreFilePath(texts::UserDataPlace), texts::NoHome));
 }
 
 void QtPlatform::exitProgram()

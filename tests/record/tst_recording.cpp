@@ -185,6 +185,9 @@ void TestRecording::longRecordingStreams()
     QVERIFY2(played.message.isEmpty(), qPrintable(played.message));
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer keeps freed memory in quarantine");
+#endif
     QVERIFY2(after.ru_maxrss - before.ru_maxrss < 64 * 1024,
              qPrintable(QStringLiteral("%1 kB more").arg(after.ru_maxrss - before.ru_maxrss)));
 }
