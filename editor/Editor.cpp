@@ -6,41 +6,8 @@
 #include <QFileInfo>
 
 #include "EditorWindow.h"
-#include "FileLocations.h"
 
 namespace dotrun::editor {
-
-namespace {
-
-QString levelIn(const QString &dir)
-{
-    const QString path = QDir(dir).filePath(QStringLiteral("map.dat"));
-    return QFileInfo(path).isFile() ? path : QString();
-}
-
-}  // namespace
-
-EditorEnvironment defaultEnvironment()
-{
-    EditorEnvironment env;
-    env.userDataDirectory = [] { return dotrun::userDataDirectory(); };
-    // The maze the game ships: beside the program in a portable copy, else
-    // in the installed data directories (not the user's own).
-    env.shippedMaze = [] {
-        QString found = levelIn(QCoreApplication::applicationDirPath());
-        for (const QString &dir : dotrun::installedDataDirectories())
-            if (found.isEmpty())
-                found = levelIn(dir);
-        return found;
-    };
-    env.gameProgram = QCoreApplication::applicationFilePath();
-    return env;
-}
-
-int runEditor(const QString &file)
-{
-    return runEditor(file, defaultEnvironment());
-}
 
 int runEditor(const QString &file, const EditorEnvironment &environment)
 {

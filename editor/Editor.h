@@ -20,14 +20,9 @@ struct EditorEnvironment {
     QString gameProgram;
 };
 
-// The environment of this process: the game's data directories, and this
-// program itself as the game.
-EditorEnvironment defaultEnvironment();
-
 // Shows the editor window on FILE (a new maze from the game's own when FILE
 // is empty or does not exist yet) and runs until it is closed. Needs a
 // QApplication; returns the exit status.
-int runEditor(const QString &file);
 int runEditor(const QString &file, const EditorEnvironment &environment);
 
 }  // namespace dotrun::editor

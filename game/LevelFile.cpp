@@ -278,14 +278,6 @@ LevelResult LevelReader::finish()
     return result_;
 }
 
-bool parseCellNumber(std::string_view field, i16 &value, LevelFault &fault)
-{
-    LevelReader::NumberState n;
-    for (char c : field)
-        n.add(c);
-    return numberValue(n, value, fault);
-}
-
 LevelResult readLevel(std::string_view text, Board &board, char separator)
 {
     LevelReader reader(board, separator);

@@ -56,8 +56,9 @@ public:
     // Ends the text and returns the result.
     LevelResult finish();
 
-    // The number of one field, read character by character (blanks around
-    // it, sign, whole digits, fraction), as parseCellNumber reads it.
+    // The number of one field, read character by character: blanks around
+    // it, optional sign, whole digits, optional fraction (rounded halves to
+    // even), within the 16-bit range.
     struct NumberState {
         enum Stage { Lead, Sign, Whole, Fraction, Trail, Bad } stage = Lead;
         long magnitude = 0;
@@ -120,10 +121,6 @@ LevelResult readLevel(std::string_view text, Board &board, char separator = '.')
 // at all (an empty file, or one of line ends only) is the fault Empty. A FIFO,
 // a device or a directory in the file's place is Missing; opening never waits.
 LevelResult readLevelFile(const std::string &path, Board &board, char separator = '.');
-
-// Converts one field: blanks around it ignored, optional sign, optional
-// fraction rounded halves to even, 16-bit range. Sets fault on failure.
-bool parseCellNumber(std::string_view field, i16 &value, LevelFault &fault);
 
 // The user-visible Russian text for a fault in the file at path.
 std::string levelFaultMessage(const LevelResult &result, const std::string &path);

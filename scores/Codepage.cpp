@@ -170,10 +170,4 @@ std::string Cp1251Decoder::decode(const char *data, std::size_t size)
     return out;
 }
 
-std::string cp1251ToUtf8(const std::string &bytes)
-{
-    Cp1251Decoder decoder;
-    return decoder.decode(bytes);
-}
-
 }  // namespace dotrun

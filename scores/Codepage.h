@@ -12,9 +12,6 @@ namespace dotrun {
 // holds a substitute control byte.
 std::string utf8ToCp1251(const std::string &utf8);
 
-// The one byte that Windows-1251 leaves undefined (0x98) becomes "?".
-std::string cp1251ToUtf8(const std::string &bytes);
-
 // A Windows-1251 to UTF-8 decoder that keeps its iconv descriptor open, for
 // converting many short texts in a row (the lines of one score file).
 class Cp1251Decoder {

@@ -100,8 +100,10 @@ inline std::string recordingBroken(const std::string &path, const std::string &r
 {
     return "Запись игры в файл «" + path + "» прервана: " + reason + ". Игра продолжается без записи.";
 }
-inline constexpr const char *OptionNeedsFile = "после --record и --play нужно указать имя файла";
+inline constexpr const char *OptionNeedsFile = "после --record, --play и --maze нужно указать имя файла";
 inline constexpr const char *OptionsTogether = "--record и --play нельзя указать вместе";
+inline constexpr const char *EditAlone = "--edit нельзя указать вместе с --record, --play и --maze";
+inline constexpr const char *MazeWithPlay = "--maze и --play нельзя указать вместе: запись несёт свой лабиринт";
 inline std::string recordingNotRead(const std::string &path, const std::string &reason)
 {
     return "Не удалось прочитать запись «" + path + "»: " + reason + ".";
@@ -122,11 +124,27 @@ inline std::string playbackOffTrack(int line, const std::string &text, const std
     return "Строка " + std::to_string(line) + " записи («" + text + "»): игра пошла иначе, чем в записи: " + what +
            ". Просмотр остановлен.";
 }
+// The same, found once the playback has begun.
+inline std::string recordingFaultLater(const std::string &path, int line, const std::string &text,
+                                       const std::string &what)
+{
+    return "Запись «" + path + "», строка " + std::to_string(line) + " («" + text + "»): " + what +
+           ". Просмотр остановлен.";
+}
 inline constexpr const char *RecNotARecording = "это не запись игры Dotrun (её первая строка — «# dotrun recording 1»)";
 inline constexpr const char *RecNotText = "это не текст в кодировке UTF-8";
-inline constexpr const char *RecTooLarge = "файл больше 256 МБ";
+inline constexpr const char *RecLineTooLong = "строка длиннее 1 МБ";
 inline constexpr const char *RecEmpty = "в записи нет ни одной команды";
-inline constexpr const char *RecCutOff = "строка оборвана: запись не дописана до конца";
+inline constexpr const char *RecBadMaze = "лабиринт в записи повреждён: его строки не дают указанного числа байтов";
+inline constexpr const char *RecMazeAfterName = "лабиринт в записи стоит после имени игрока";
+inline constexpr const char *RecFireBeforeAt = "fire до первой строки at";
+// The recording was cut off (the game ended while writing it): the playback
+// has shown everything up to the last whole line.
+inline std::string playbackCut(int line)
+{
+    return "Просмотр записи окончен на строке " + std::to_string(line - 1) + ": строка " + std::to_string(line) +
+           " оборвана, остальное в запись не попало.";
+}
 inline constexpr const char *RecUnknownCommand = "неизвестная команда";
 inline constexpr const char *RecNotInRecording = "такой команды в записи игры не бывает";
 inline constexpr const char *RecTakesNoArgument = "у этой команды не бывает параметров";
@@ -165,12 +183,63 @@ inline constexpr const char *OffNoBox = "в записи здесь сообще
 inline constexpr const char *OffUnexpectedBox = "игра показала сообщение, которого в записи нет";
 inline constexpr const char *OffNoRandom = "игре нужно случайное число, а в записи его здесь нет";
 inline constexpr const char *OffRatingClosed = "окно рейтинга не открыто";
+inline std::string offState(const std::string &recorded, const std::string &played)
+{
+    return "состояние игры не то, что записано: в записи «" + recorded + "», в игре «" + played + "»";
+}
 inline constexpr const char *PlaybackEnded = "Просмотр записи окончен.";
+// "очко", "очка" or "очков" after a number.
+inline const char *pointsWord(int n)
+{
+    const int last = (n < 0 ? -n : n) % 100;
+    if (last % 10 == 1 && last != 11)
+        return "очко";
+    if (last % 10 >= 2 && last % 10 <= 4 && (last < 12 || last > 14))
+        return "очка";
+    return "очков";
+}
 inline std::string playbackScore(const std::string &name, int score)
 {
-    return "Просмотр записи: результат «" + name + "» — " + std::to_string(score) +
-           " очков — в файл score.dat не записан.";
+    return "Просмотр записи: результат «" + name + "» — " + std::to_string(score) + " " + pointsWord(score) +
+           " — в файл score.dat не записан.";
 }
+// The game window's title during a playback.
+inline std::string playbackTitle(int speed, bool paused)
+{
+    return std::string(AppTitle) + " — просмотр записи" + (paused ? ", пауза" : ", ×" + std::to_string(speed));
+}
+
+// --- The command line and start-up ---
+inline constexpr const char *HelpText = "Использование: dotrun [параметры]\n"
+                                        "Dotrun — аркада-лабиринт: съешьте все точки и не попадитесь привидениям.\n"
+                                        "\n"
+                                        "Параметры:\n"
+                                        "  -h, --help      показать эту справку\n"
+                                        "  -v, --version   показать версию программы\n"
+                                        "  --record ФАЙЛ   записывать игру в ФАЙЛ, чтобы потом посмотреть её снова\n"
+                                        "  --play ФАЙЛ     показать запись из ФАЙЛА в окне игры: пробел — пауза,\n"
+                                        "                  1, 2, 4, 8 — скорость (+ и - тоже), End — сразу к концу,\n"
+                                        "                  F5 — закончить просмотр; score.dat не меняется\n"
+                                        "  --maze ФАЙЛ     сыграть на лабиринте из ФАЙЛА (в формате map.dat);\n"
+                                        "                  результаты не попадают в ваш score.dat\n"
+                                        "  --edit [ФАЙЛ]   открыть редактор лабиринта (ФАЙЛ в формате map.dat)\n"
+                                        "\n";
+// The level file and the score file, as %1 and %2.
+inline constexpr const char *HelpFiles = "Файлы:\n  лабиринт:   %1\n  результаты: %2\n";
+inline constexpr const char *HelpPortable = "  (переносная копия: оба файла лежат рядом с программой)\n";
+// The user's data directory as %1.
+inline constexpr const char *HelpOwnMaze = "  (свой map.dat в каталоге %1 заменяет установленный)\n";
+inline std::string unknownOption(const std::string &name)
+{
+    return "неизвестный параметр --" + name + " (справка: dotrun --help)";
+}
+inline std::string noDisplay(const std::string &display)
+{
+    return "не удалось открыть окно (" + display + "): дисплей недоступен; запустите игру из графического сеанса.";
+}
+// Where score.dat would lie for a user without a known home directory.
+inline constexpr const char *UserDataPlace = "~/.local/share/dotrun";
+inline constexpr const char *NoHome = "домашний каталог неизвестен: HOME не задан, и в базе пользователей его нет";
 
 // --- System errors, as the reason part of a message ---
 inline constexpr const char *ErrNoAccess = "нет доступа";

@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include "Game.h"
+#include "Keys.h"
 #include "Renderer.h"
 
 namespace dotrun {
@@ -34,17 +35,8 @@ BoardView::BoardView(Renderer &renderer, QWidget *parent)
 
 int BoardView::virtualKey(int qtKey)
 {
-    switch (qtKey) {
-    case Qt::Key_Left: return VkLeft;
-    case Qt::Key_Up: return VkUp;
-    case Qt::Key_Right: return VkRight;
-    case Qt::Key_Down: return VkDown;
-    case Qt::Key_F2: return VkF2;
-    case Qt::Key_F3: return VkF3;
-    case Qt::Key_F4: return VkF4;
-    case Qt::Key_F5: return VkF5;
-    default: return 0;
-    }
+    const BoardKey *key = boardKeyForQtKey(qtKey);
+    return key ? key->virtualKey : 0;
 }
 
 int BoardView::frameInterval() const

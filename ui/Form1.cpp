@@ -206,11 +206,16 @@ void Form1::boardKey(int virtualKey)
 {
     if (onBoardKey)
         onBoardKey(virtualKey);
+    // The rules take the arrows, F2 and F3; the window keeps the rating
+    // window and the exit.
     switch (virtualKey) {
-    case VkF2: startStop(); break;
     case VkF4: showRating(); break;
     case VkF5: exitProgram(); break;
-    default: guarded([this, virtualKey] { game_.keyDown(virtualKey); }); break;
+    default:
+        guarded([this, virtualKey] { game_.keyDown(virtualKey); });
+        if (virtualKey == VkF2)
+            Picture1->setFocus();  // as Start/Stop does
+        break;
     }
 }
 
@@ -279,6 +284,8 @@ void Form1::showRating()
         form2_ = new Form2(platform_.scoreDirectory());
         form2_->setWindowIcon(windowIcon());
         form2_->setMessageHandler([this](const QString &text) { platform_.showMessage(form2_, text); });
+        if (onRatingOpened)
+            onRatingOpened(*form2_);
         form2_->show();
     }
     form2_->raise();

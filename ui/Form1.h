@@ -54,6 +54,8 @@ public:
     // listens here.
     std::function<void(int)> onBoardKey;
     std::function<void(const QString &)> onClick;
+    // Hears of every new rating window before it is first shown.
+    std::function<void(Form2 &)> onRatingOpened;
     // A key-down on the board surface, by virtual-key code.
     void boardKey(int virtualKey);
 

@@ -166,6 +166,12 @@ Form2::Form2(const QString &programDirectory, QWidget *parent)
     setTabOrder(Text2, Command2);
     Command1->setFocus();
 
+    // Connected first, so that a listener hears of a click before it acts.
+    for (QPushButton *button : {Command1, Command2})
+        connect(button, &QPushButton::clicked, this, [this, button] {
+            if (onClick)
+                onClick(button->objectName());
+        });
     connect(Command1, &QPushButton::clicked, this, &QWidget::close);
     connect(Command2, &QPushButton::clicked, this, &Form2::clearTable);
 

@@ -50,6 +50,9 @@ public:
     // message handler once the window is first shown.
     const QString &loadError() const { return loadError_; }
 
+    // Hears every click on a button of this window (its name), before it acts.
+    std::function<void(const QString &)> onClick;
+
     static QString header1();
     static QString header2();
 

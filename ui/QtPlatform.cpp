@@ -2,16 +2,20 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QInputDialog>
 #include <QLocale>
 #include <QPointer>
 
 #include "Dialogs.h"
+#include "ScoreFile.h"
 #include "Texts.h"
 
 namespace dotrun {
 
-QtPlatform::QtPlatform(QObject *parent) : QObject(parent), locations_(locateFiles()) {}
+QtPlatform::QtPlatform(const QString &levelFile, const QString &scoreDirectory, QObject *parent)
+    : QObject(parent), levelFile_(levelFile), scoreDirectory_(scoreDirectory)
+{}
 
 void QtPlatform::attach(Timers &timers, Fire fire)
 {
@@ -63,7 +67,7 @@ QString QtPlatform::askName(QWidget *parent)
 
 std::string QtPlatform::levelPath() const
 {
-    return locations_.levelFile.toStdString();
+    return levelFile_.toStdString();
 }
 
 char QtPlatform::decimalSeparator() const
@@ -75,8 +79,20 @@ char QtPlatform::decimalSeparator() const
 
 QString QtPlatform::scoreDirectory() const
 {
-    makeScoreDirectory(locations_);
-    return locations_.scoreDirectory;
+    if (!scoreDirectory_.isEmpty())
+        QDir().mkpath(scoreDirectory_);
+    return scoreDirectory_;
+}
+
+void QtPlatform::appendScore(const std::string &name, std::int16_t score)
+{
+    if (!scoreDirectory_.isEmpty()) {
+        Platform::appendScore(name, score);
+        return;
+    }
+    if (PlatformObserver *o = observer())
+        o->scoreAppended(name, score);
+    showMessage(texts::scoreNotSaved(scoreFilePath(texts::UserDataPlace), texts::NoHome));
 }
 
 void QtPlatform::exitProgram()

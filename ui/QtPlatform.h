@@ -1,11 +1,10 @@
 // The real platform: the game's timers on real time, the program's message
-// box and name prompt (Dialogs.h), the game's generator and the executable's
-// directory.
+// box and name prompt (Dialogs.h), the game's generator, and the level file
+// and score directory the program has located.
 #pragma once
 
 #include <QObject>
 
-#include "FileLocations.h"
 #include "Platform.h"
 #include "Random.h"
 #include "RealClock.h"
@@ -15,7 +14,7 @@ namespace dotrun {
 class QtPlatform : public QObject, public Platform {
     Q_OBJECT
 public:
-    explicit QtPlatform(QObject *parent = nullptr);
+    QtPlatform(const QString &levelFile, const QString &scoreDirectory, QObject *parent = nullptr);
 
     void attach(Timers &timers, Fire fire) override;
     void detach() override { clock_.detach(); }
@@ -33,12 +32,16 @@ public:
     // record never fails for a missing directory.
     QString scoreDirectory() const override;
     void exitProgram() override;
+    // Without a score directory (no home directory is known) the record
+    // cannot go anywhere; the message says so.
+    void appendScore(const std::string &name, std::int16_t score) override;
 
     // The time of the event being handled (see RealClock).
     long long eventTime() const { return clock_.eventTime(); }
 
 private:
-    FileLocations locations_;
+    QString levelFile_;
+    QString scoreDirectory_;
     RealClock clock_;
     Generator generator_;
 };

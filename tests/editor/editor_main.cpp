@@ -12,6 +12,7 @@
 
 #include "BoardCanvas.h"
 #include "Editor.h"
+#include "EditorEnvironment.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    dotrun::editor::EditorEnvironment env = dotrun::editor::defaultEnvironment();
+    dotrun::editor::EditorEnvironment env = dotrun::editorEnvironment();
     const QString program = qEnvironmentVariable("DOTRUN_GAME_PROGRAM");
     env.gameProgram =
         program.isEmpty() ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("dotrun")) : program;

@@ -53,8 +53,8 @@ chmod a-w "$PREFIX/bin"
 USER_DIR="$XDG_DATA_HOME/dotrun"
 
 help="$(env -u DISPLAY XDG_DATA_DIRS="$GAME_DATA_DIRS" "$PREFIX/bin/dotrun" --help)" || fail "--help of the installed program"
-grep -qF "level:  $PREFIX/share/dotrun/map.dat" <<<"$help" || fail "--help names the wrong level: $help"
-grep -qF "scores: $USER_DIR/score.dat" <<<"$help" || fail "--help names the wrong score file: $help"
+grep -qF "лабиринт:   $PREFIX/share/dotrun/map.dat" <<<"$help" || fail "--help names the wrong level: $help"
+grep -qF "результаты: $USER_DIR/score.dat" <<<"$help" || fail "--help names the wrong score file: $help"
 
 # The installed maze is swapped for one whose ghosts catch at once; the
 # user's data directory does not exist yet, so the first record creates it.

@@ -1,39 +1,66 @@
 #!/usr/bin/env bash
-# The program started where it cannot open a window, and its command line,
-# which needs no window at all.
+# The program started where it cannot open a window, its command line,
+# which needs no window at all, and recordings that are no regular files.
 #
 #   no_display.sh DOTRUN
 set -uo pipefail
 DOTRUN=$1
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# xcb chosen explicitly, no X server named: one clear line and status 1,
-# not Qt's abort.
-err="$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$DOTRUN" 2>&1 >/dev/null)"
-status=$?
-[ "$status" -eq 1 ] || fail "status $status without a display (want 1); output: $err"
-[ "$(wc -l <<<"$err")" -eq 1 ] || fail "more than one line without a display: $err"
-grep -q '^dotrun: no display found' <<<"$err" || fail "unclear message without a display: $err"
+# No display to reach: one clear line naming the display and status 1, not
+# Qt's abort. Unset, named but not there, a Wayland compositor that is not there.
+no_display() {
+    local name=$1 want=$2
+    shift 2
+    err="$(env -u DISPLAY -u WAYLAND_DISPLAY "$@" "$DOTRUN" 2>&1 >/dev/null)"
+    status=$?
+    [ "$status" -eq 1 ] || fail "$name: status $status (want 1); output: $err"
+    [ "$(wc -l <<<"$err")" -eq 1 ] || fail "$name: more than one line: $err"
+    grep -q "^dotrun: не удалось открыть окно ($want)" <<<"$err" || fail "$name: unclear message: $err"
+}
+no_display "xcb, DISPLAY unset" "DISPLAY=" QT_QPA_PLATFORM=xcb
+no_display "DISPLAY without a server" "DISPLAY=:99" DISPLAY=:99
+no_display "Wayland without a compositor" "WAYLAND_DISPLAY=dotrun-none" QT_QPA_PLATFORM=wayland \
+    WAYLAND_DISPLAY=dotrun-none XDG_RUNTIME_DIR="$(mktemp -d)"
 
 # --help and --version work without a display and say where the files are.
 help="$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$DOTRUN" --help)" || fail "--help failed"
 grep -q -- '--version' <<<"$help" || fail "--help lists no --version: $help"
-grep -q 'level: .*map\.dat' <<<"$help" || fail "--help names no level file: $help"
-grep -q 'scores: .*score\.dat' <<<"$help" || fail "--help names no score file: $help"
+grep -q 'лабиринт: .*map\.dat' <<<"$help" || fail "--help names no level file: $help"
+grep -q 'результаты: .*score\.dat' <<<"$help" || fail "--help names no score file: $help"
+grep -q '^Использование: dotrun' <<<"$help" || fail "--help is not in the game's language: $help"
 version="$(env -u DISPLAY "$DOTRUN" --version)" || fail "--version failed"
 grep -qx 'dotrun [0-9][0-9.]*' <<<"$version" || fail "odd --version output: $version"
 
-env -u DISPLAY "$DOTRUN" --no-such-option 2>/dev/null
+err="$(env -u DISPLAY "$DOTRUN" --no-such-option 2>&1 >/dev/null)"
 status=$?
 [ "$status" -eq 2 ] || fail "status $status for an unknown option (want 2)"
+grep -qx 'dotrun: неизвестный параметр --no-such-option (справка: dotrun --help)' <<<"$err" ||
+    fail "odd message for an unknown option: $err"
 
 # Recording options that cannot work: a clear line and status 2, before any window.
-for args in "--record" "--play" "--record a.rec --play b.rec"; do
+for args in "--record" "--play" "--maze" "--record a.rec --play b.rec" "--maze m.dat --play b.rec" \
+    "--edit m.dat --play b.rec"; do
     # shellcheck disable=SC2086
     err="$(env -u DISPLAY "$DOTRUN" $args 2>&1 >/dev/null)"
     status=$?
     [ "$status" -eq 2 ] || fail "status $status for '$args' (want 2)"
-    [ "$(wc -l <<<"$err")" -eq 1 ] && grep -q -- '--record' <<<"$err" || fail "odd message for '$args': $err"
+    [ "$(wc -l <<<"$err")" -eq 1 ] && grep -q -- '--record\|--maze' <<<"$err" || fail "odd message for '$args': $err"
 done
-grep -q -- '--record' <<<"$help" && grep -q -- '--play' <<<"$help" || fail "--help lists no --record/--play: $help"
+grep -q -- '--record' <<<"$help" && grep -q -- '--play' <<<"$help" && grep -q -- '--maze' <<<"$help" &&
+    grep -q -- '--edit' <<<"$help" || fail "--help lists no --record/--play/--maze/--edit: $help"
+
+# A FIFO, a directory or a device as the recording: refused at once with a
+# message (the program then shows it in a box, which nobody closes here).
+FIFO_DIR="$(mktemp -d)"
+trap 'rm -rf "$FIFO_DIR"' EXIT
+mkfifo "$FIFO_DIR/fifo"
+for args in "--play $FIFO_DIR/fifo" "--record $FIFO_DIR/fifo" "--play $FIFO_DIR" "--record /dev/null"; do
+    # shellcheck disable=SC2086
+    timeout 2 env QT_QPA_PLATFORM=offscreen "$DOTRUN" $args >/dev/null 2>"$FIFO_DIR/err"
+    status=$?
+    [ "$status" -ne 0 ] || fail "'$args' was accepted"
+    grep -q 'это не обычный файл\|это каталог, а не файл' "$FIFO_DIR/err" ||
+        fail "no refusal for '$args' (status $status): $(cat "$FIFO_DIR/err")"
+done
 echo PASS

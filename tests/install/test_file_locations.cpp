@@ -6,6 +6,7 @@
 
 #include "CommandLine.h"
 #include "FileLocations.h"
+#include "QtPlatform.h"
 
 using namespace dotrun;
 
@@ -15,6 +16,8 @@ private slots:
     void choice_data();
     void choice();
     void scoreDirectoryIsMade();
+    void userData_data();
+    void userData();
     void display_data();
     void display();
 };
@@ -89,9 +92,43 @@ void TestFileLocations::scoreDirectoryIsMade()
     const QString user = root.filePath("home/.local/share/dotrun");
     const FileLocations found = locateFiles(root.filePath("prog"), user, {});
     QVERIFY(!QFileInfo::exists(user));
-    QVERIFY(makeScoreDirectory(found));
+    QtPlatform platform(found.levelFile, found.scoreDirectory);
+    QCOMPARE(platform.scoreDirectory(), user);
     QVERIFY(QFileInfo(user).isDir());
-    QVERIFY(makeScoreDirectory(found));
+    QCOMPARE(platform.scoreDirectory(), user);
+}
+
+void TestFileLocations::userData_data()
+{
+    // A null QByteArray stands for an unset variable; "db" is the home
+    // directory the user database gives.
+    QTest::addColumn<QByteArray>("xdgDataHome");
+    QTest::addColumn<QByteArray>("home");
+    QTest::addColumn<QString>("db");
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray unset;
+    QTest::newRow("XDG_DATA_HOME") << QByteArray("/x/data") << QByteArray("/h") << "/db"
+                                   << "/x/data/dotrun";
+    QTest::newRow("relative XDG_DATA_HOME is ignored") << QByteArray("data") << QByteArray("/h") << "/db"
+                                                       << "/h/.local/share/dotrun";
+    QTest::newRow("HOME") << unset << QByteArray("/h/") << "/db"
+                          << "/h/.local/share/dotrun";
+    QTest::newRow("HOME unset: the user database") << unset << unset << "/db"
+                                                   << "/db/.local/share/dotrun";
+    QTest::newRow("relative HOME: the user database") << unset << QByteArray("h") << "/db"
+                                                      << "/db/.local/share/dotrun";
+    QTest::newRow("no home anywhere") << unset << QByteArray("") << QString() << QString();
+}
+
+void TestFileLocations::userData()
+{
+    QFETCH(QByteArray, xdgDataHome);
+    QFETCH(QByteArray, home);
+    QFETCH(QString, db);
+    QFETCH(QString, expected);
+    auto arg = [](const QByteArray &v) { return v.isNull() ? nullptr : v.constData(); };
+    QCOMPARE(userDataDirectory(arg(xdgDataHome), arg(home), db), expected);
 }
 
 void TestFileLocations::display_data()

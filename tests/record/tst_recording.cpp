@@ -1,9 +1,15 @@
-// Reading recordings: broken files get a message naming the line and the
-// fault, and generator values survive the trip through their text.
+// Playing recordings back (dotrun --play): broken files get a message naming
+// the line and the fault; a recording plays on the maze it carries; a game
+// that goes another way than its state blocks say is stopped at the block; a
+// last line cut off plays up to it. Generator values survive the trip
+// through their text.
+#include <sys/resource.h>
+
 #include <QtTest>
 
 #include "Playback.h"
 #include "Script.h"
+#include "Texts.h"
 
 using namespace dotrun;
 
@@ -12,13 +18,62 @@ class TestRecording : public QObject {
 private slots:
     void brokenRecordings_data();
     void brokenRecordings();
-    void soundRecordingLoads();
+    void soundRecordingPlays();
+    void playsOnItsOwnMaze_data();
+    void playsOnItsOwnMaze();
+    void longRecordingStreams();
+    void scoreNote_data();
+    void scoreNote();
     void randomTextReadsBack();
+    void mazeBlockReadsBack_data();
+    void mazeBlockReadsBack();
 };
 
 namespace {
+
 const QByteArray Head = QByteArray(script::RecordingMagic) + "\n";
+// The head, the clock, the name and the values the start-up draws: the next
+// line is line 5.
+const QByteArray Named = Head + "at 0\nname Ann\nrand 0.5 0.5 0.5 0.5\n";
+
+QString sourceFile(const char *name)
+{
+    return QDir(qEnvironmentVariable("DOTRUN_SOURCE_DIR")).filePath(QString::fromLatin1(name));
 }
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Plays bytes as a recording on the shipped maze (unless it carries its
+// own); the message it stopped with, or empty.
+struct Played {
+    QString message;
+    int cutLine = 0;
+    QString path;
+};
+Played play(const QByteArray &bytes)
+{
+    static QTemporaryDir dir;
+    Played result;
+    result.path = dir.filePath(QStringLiteral("game.rec"));
+    QFile file(result.path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {QStringLiteral("cannot write the recording"), 0, QString()};
+    file.close();
+    Playback playback({sourceFile("assets/map.dat"), dir.path(), false});
+    playback.showProblem = false;
+    playback.noteMs = 10;
+    if (!playback.open(result.path, &result.message))
+        return result;
+    result.message = playback.play();
+    result.cutLine = playback.cutLine();
+    return result;
+}
+
+}  // namespace
 
 void TestRecording::brokenRecordings_data()
 {
@@ -31,58 +86,131 @@ void TestRecording::brokenRecordings_data()
     QTest::newRow("no commands") << Head << "нет ни одной команды";
     QTest::newRow("no name") << Head + "at 5\nrand 0.5\n"
                              << "нет имени игрока";
-    QTest::newRow("unknown command") << Head + "name Ann\nat 10\njump 3\n"
-                                     << "строка 4 («jump 3»): неизвестная команда";
-    QTest::newRow("replay-only command") << Head + "name Ann\nwait 100\n"
-                                         << "строка 3 («wait 100»): такой команды";
-    QTest::newRow("cut off mid-line") << Head + "name Ann\nat 100\nfir"
-                                      << "строка 4 («fir»): строка оборвана";
+    QTest::newRow("unknown command") << Named + "at 10\njump 3\n"
+                                     << "строка 6 («jump 3»): неизвестная команда";
+    QTest::newRow("replay-only command") << Named + "wait 100\n"
+                                         << "строка 5 («wait 100»): такой команды";
+    QTest::newRow("NUL byte") << Named + QByteArray("at 1\0\n", 6) << "строка 5 (";
     QTest::newRow("value out of range") << Head + "rand 0.25 1.5\nname Ann\n"
                                         << "строка 2 («rand 0.25 1.5»): значение «1.5»";
     QTest::newRow("value rounding to 1") << Head + "rand 0.99999999\nname Ann\n"
                                          << "значение «0.99999999»";
     QTest::newRow("not a number") << Head + "rand 0.2x\nname Ann\n"
                                   << "«0.2x» — не число";
-    QTest::newRow("no such timer") << Head + "name Ann\nat 5\nfire 4\n"
-                                   << "строка 4 («fire 4»): таймера «4» нет";
-    QTest::newRow("clock goes back") << Head + "name Ann\nat 500\nat 499\n"
-                                     << "строка 4 («at 499»): время в записи идёт назад";
-    QTest::newRow("bad time") << Head + "name Ann\nat -3\n"
+    QTest::newRow("no such timer") << Named + "at 5\nfire 4\n"
+                                   << "строка 6 («fire 4»): таймера «4» нет";
+    QTest::newRow("clock goes back") << Named + "at 500\nat 499\n"
+                                     << "строка 6 («at 499»): время в записи идёт назад";
+    QTest::newRow("bad time") << Named + "at -3\n"
                               << "целое число миллисекунд";
-    QTest::newRow("key the board ignores") << Head + "name Ann\nboard 65\n"
+    QTest::newRow("key the board ignores") << Named + "board 65\n"
                                            << "клавиши «65» на поле игры не бывает";
-    QTest::newRow("no such button") << Head + "name Ann\nclick Command9\n"
+    QTest::newRow("no such button") << Named + "click Command9\n"
                                     << "кнопки «Command9» нет";
-    QTest::newRow("argument too many") << Head + "name Ann\nbox now\n"
+    QTest::newRow("argument too many") << Named + "box now\n"
                                        << "у этой команды не бывает параметров";
-    QTest::newRow("close without box") << Head + "name Ann\nclose\n"
-                                       << "строка 3 («close»): close без открытого";
+    QTest::newRow("close without box") << Named + "close\n"
+                                       << "строка 5 («close»): close без открытого";
     QTest::newRow("event before the name") << Head + "at 5\nfire 1\nname Ann\n"
                                            << "строка 3 («fire 1»): до имени";
-    QTest::newRow("name twice") << Head + "name Ann\nname Bob\n"
-                                << "строка 3 («name Bob»): имя игрока в записи уже было";
+    QTest::newRow("name twice") << Named + "name Bob\n"
+                                << "строка 5 («name Bob»): имя игрока в записи уже было";
 }
 
 void TestRecording::brokenRecordings()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, expected);
-    Playback playback;
-    QString message;
-    QVERIFY(!playback.parse(bytes, QStringLiteral("game.rec"), &message));
-    QVERIFY2(message.contains(expected), qPrintable(message));
-    QVERIFY2(message.startsWith(QStringLiteral("Запись «game.rec»")), qPrintable(message));
+    const Played played = play(bytes);
+    QVERIFY2(played.message.contains(expected), qPrintable(played.message));
+    QVERIFY2(played.message.startsWith(QStringLiteral("Запись «%1»").arg(played.path)), qPrintable(played.message));
 }
 
-void TestRecording::soundRecordingLoads()
+void TestRecording::soundRecordingPlays()
 {
-    // CR LF line ends, comments, blanks and a box left open at the end (a
-    // recording cut off at a line end) are all fine.
-    Playback playback;
-    QString message;
-    const QByteArray bytes = Head + "# a comment\r\nat 3\r\nname  Ann \r\nrand 0.5 0.25\r\n\r\nat 1200\r\nboard F2\r\n"
-                                    "at 1300\r\nfire 1\r\n# message: Game Over\r\nbox\r\nat 1400\r\nfire 2\r\n";
-    QVERIFY2(playback.parse(bytes, QStringLiteral("game.rec"), &message), qPrintable(message));
+    // CR LF line ends, comments and blanks are all fine.
+    const QByteArray bytes = Head + "# a comment\r\nat 3\r\nname  Ann \r\nrand 0.5 0.25 0.5 0.25\r\n\r\nat 1200\r\n"
+                                    "board F2\r\nat 1300\r\nfire 1\r\n";
+    const Played played = play(bytes);
+    QVERIFY2(played.message.isEmpty(), qPrintable(played.message));
+    QCOMPARE(played.cutLine, 0);
+}
+
+void TestRecording::playsOnItsOwnMaze_data()
+{
+    // recorded_maze.replay was recorded on tests/replay/level/map.dat, not on the shipped
+    // maze the playback locates; it ends with its state block.
+    const QByteArray recording = readFile(sourceFile("tests/replay/recorded_maze.replay"));
+    const qsizetype block = recording.indexOf("# state (end):");
+    const qsizetype score = recording.indexOf("score=", block);
+    const int blockLine = static_cast<int>(recording.left(block).count('\n')) + 1;
+    const qsizetype lastLine = recording.lastIndexOf('\n', recording.size() - 2) + 1;
+    QByteArray edited = recording;
+    edited.replace(score, 7, "score=9");
+
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");  // a part of it, or empty
+    QTest::addColumn<int>("cutLine");
+    QTest::newRow("as recorded") << recording << QString() << 0;
+    QTest::newRow("edited: the state block differs")
+        << edited << QStringLiteral("Строка %1 записи («# state (end):»): игра пошла иначе").arg(blockLine) << 0;
+    QTest::newRow("last line cut off") << recording.left(lastLine + 3) << QString()
+                                       << static_cast<int>(recording.count('\n'));
+}
+
+void TestRecording::playsOnItsOwnMaze()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QFETCH(int, cutLine);
+    QVERIFY(bytes.size() > 100);
+    const Played played = play(bytes);
+    if (message.isEmpty())
+        QVERIFY2(played.message.isEmpty(), qPrintable(played.message));
+    else
+        QVERIFY2(played.message.contains(message), qPrintable(played.message));
+    QCOMPARE(played.cutLine, cutLine);
+}
+
+void TestRecording::longRecordingStreams()
+{
+    // A recording is played as it is read: a long one takes no more memory
+    // than a short one (a reader of the whole file took 70 times its size).
+    constexpr int Lines = 1000000;
+    QByteArray bytes = Named + QByteArray("at 1\n").repeated(Lines) + "board F5\n";
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    const Played played = play(bytes);
+    bytes.clear();
+    QVERIFY2(played.message.isEmpty(), qPrintable(played.message));
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer keeps freed memory in quarantine");
+#endif
+    QVERIFY2(after.ru_maxrss - before.ru_maxrss < 64 * 1024,
+             qPrintable(QStringLiteral("%1 kB more").arg(after.ru_maxrss - before.ru_maxrss)));
+}
+
+void TestRecording::scoreNote_data()
+{
+    QTest::addColumn<int>("score");
+    QTest::addColumn<QString>("words");
+    for (int n : {1, 21, 101, 1341})
+        QTest::newRow(qPrintable(QString::number(n))) << n << QStringLiteral("%1 очко").arg(n);
+    for (int n : {2, 3, 4, 22, 104})
+        QTest::newRow(qPrintable(QString::number(n))) << n << QStringLiteral("%1 очка").arg(n);
+    for (int n : {0, 5, 11, 12, 14, 20, 111, 112, 149})
+        QTest::newRow(qPrintable(QString::number(n))) << n << QStringLiteral("%1 очков").arg(n);
+}
+
+void TestRecording::scoreNote()
+{
+    // The note a playback shows for a game over, in correct Russian.
+    QFETCH(int, score);
+    QFETCH(QString, words);
+    const QString note = QString::fromStdString(texts::playbackScore("Ann", score));
+    QVERIFY2(note.contains(QStringLiteral("«Ann» — ") + words + QStringLiteral(" — ")), qPrintable(note));
 }
 
 void TestRecording::randomTextReadsBack()
@@ -97,6 +225,36 @@ void TestRecording::randomTextReadsBack()
     }
     const float largest = 16777215.0f / 16777216.0f;
     QCOMPARE(script::readRandom(script::randomText(largest)), std::optional<float>(largest));
+}
+
+void TestRecording::mazeBlockReadsBack_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("shipped maze") << readFile(sourceFile("assets/map.dat"));
+    QTest::newRow("no line end at the end") << QByteArray("1|2|\r\n3|");
+    QTest::newRow("empty lines, %, bytes outside ASCII") << QByteArray("\n\n%41\t\xff\0|\n", 11);
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TestRecording::mazeBlockReadsBack()
+{
+    QFETCH(QByteArray, bytes);
+    const QStringList block = script::mazeBlock(bytes);
+    QByteArray text = block.join(QLatin1Char('\n')).toUtf8() + "\nname Ann\n";
+    script::Reader reader([&text](std::string &line) {
+        if (text.isEmpty())
+            return false;
+        const qsizetype end = text.indexOf('\n') + 1;
+        line = text.left(end).toStdString();
+        text.remove(0, end);
+        return true;
+    });
+    const std::optional<script::Command> maze = reader.next();
+    QVERIFY(maze && maze->op == script::Op::Maze);
+    QCOMPARE(maze->fault, script::Fault::None);
+    QCOMPARE(maze->bytes, bytes);
+    const std::optional<script::Command> name = reader.next();
+    QVERIFY(name && name->op == script::Op::Name && name->line == block.size() + 1);
 }
 
 QTEST_MAIN(TestRecording)

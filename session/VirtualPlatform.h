@@ -1,7 +1,8 @@
 // A platform without real time: the game's timers run on virtual time that
-// only advance() moves, message boxes close at once and are logged, the name
-// prompt and the generator are answered from scripts. Used by the widget
-// tests and the replay tool; nothing waits on the real clock.
+// only advance() moves (or on a recorded clock), message boxes close at once
+// and are logged, the name prompt and the generator are answered from
+// scripts. Used by the widget tests and the player of scripts and
+// recordings; nothing waits on the real clock.
 #pragma once
 
 #include <deque>
@@ -51,15 +52,24 @@ public:
     float nextRandom() override;
     void reseedRandom() override { ++reseeds; }
 
-    std::string levelPath() const override { return (directory + QStringLiteral("/map.dat")).toStdString(); }
+    // The level file: levelFile, else map.dat in directory.
+    std::string levelPath() const override;
+    char decimalSeparator() const override { return separator; }
     QString scoreDirectory() const override { return directory; }
     void exitProgram() override;
+    void appendScore(const std::string &name, std::int16_t score) override;
 
-    QString directory;
+    QString directory;  // the program's directory: score.dat, and map.dat unless levelFile is set
+    QString levelFile;
+    char separator = '.';       // accepted in the level file beside "."
     QString name;               // the answer to the name prompt
     std::deque<float> randoms;  // values the generator returns next
     QStringList messages;       // every message box, in order
     std::function<void(const QString &)> onMessage;
+    // Hears every message box with its parent window (after onMessage).
+    std::function<void(QWidget *, const QString &)> onBox;
+    // Hears every record a game over added to the score file.
+    std::function<void(const std::string &, std::int16_t)> onScore;
     // Called when the generator is asked for a value and none is left; when
     // unset, nextRandom throws std::runtime_error.
     std::function<float()> onRandomsExhausted;

@@ -1,4 +1,4 @@
-// Records a real game as a replay script (see tools/replay/main.cpp), written
+// Records a real game as a replay script (see Player.h), written
 // as the game goes: the answer to the name prompt, every generator value as
 // it is drawn, every timer event, board key and button click with the time of
 // the event, and the opening and closing of every message box. The file is
@@ -14,8 +14,6 @@
 
 #include "Platform.h"
 
-class QPushButton;
-
 namespace dotrun {
 
 class Form1;
@@ -27,10 +25,12 @@ public:
     explicit Recorder(QtPlatform &platform, QObject *parent = nullptr);
     ~Recorder() override;
 
-    // Creates path (replacing a file there) and writes the heading; false,
-    // with the user's message, when it cannot.
+    // Creates path (replacing a file there) and writes the heading with the
+    // maze the game plays on; false, with the user's message, when it cannot
+    // or when path is no regular file (a FIFO, a device, a directory).
     bool open(const QString &path, QString *message);
-    // Listens to the window's keys and clicks, its closing and its rating windows.
+    // Listens to the window's keys and clicks, its closing and its rating
+    // windows' (through their hooks and filters on those windows alone).
     void watch(Form1 &form);
     // The program ends: the last state, unless the recording has ended already.
     void finish();
@@ -67,10 +67,6 @@ private:
     long long lastAt_ = -1;
     long long lastFlush_ = 0;
     QStringList randoms_;
-    // A release of the rating window's Clear that may turn into a click; a
-    // message box it opens must come after its click in the recording.
-    bool clearReleased_ = false;
-    bool clearWritten_ = false;
 };
 
 }  // namespace dotrun

@@ -1,14 +1,16 @@
 #include "Script.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <string>
 
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 
 #include "BoardView.h"
-#include "Game.h"
+#include "Keys.h"
 
 namespace dotrun::script {
 
@@ -21,6 +23,29 @@ bool parseWholeNumber(const QString &text, long long &value)
         return false;
     value = text.toLongLong();
     return true;
+}
+
+int qtKeyForVirtualKey(int vk)
+{
+    // Codes the game reacts to map to their keys; letters, digits and a few
+    // common keys map to theirs, so that a key the game ignores still behaves
+    // as it would on a real keyboard (Space presses a focused button, Tab
+    // moves the focus). Anything else is a key without a meaning.
+    switch (vk) {
+    case 8: return Qt::Key_Backspace;
+    case 9: return Qt::Key_Tab;
+    case 13: return Qt::Key_Return;
+    case 27: return Qt::Key_Escape;
+    case 32: return Qt::Key_Space;
+    default: break;
+    }
+    if (const BoardKey *key = boardKeyForVirtualKey(vk))
+        return key->qtKey;
+    if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z'))
+        return vk;  // Qt's codes for these are their ASCII codes, as are the virtual-key codes
+    if (vk >= 112 && vk <= 123)
+        return Qt::Key_F1 + (vk - 112);
+    return Qt::Key_unknown;
 }
 
 // Modifier prefixes, then a key name or a virtual-key code.
@@ -42,13 +67,11 @@ bool parseKey(const QString &keyName, Command &c)
             break;
         }
     }
-    static const QHash<QString, int> names = {
-        {QStringLiteral("Left"), Qt::Key_Left},   {QStringLiteral("Up"), Qt::Key_Up},
-        {QStringLiteral("Right"), Qt::Key_Right}, {QStringLiteral("Down"), Qt::Key_Down},
-        {QStringLiteral("F2"), Qt::Key_F2},       {QStringLiteral("F3"), Qt::Key_F3},
-        {QStringLiteral("F4"), Qt::Key_F4},       {QStringLiteral("F5"), Qt::Key_F5},
-    };
-    int qtKey = names.value(rest, 0);
+    const QByteArray name = rest.toLatin1();
+    int qtKey = 0;
+    for (const BoardKey &key : BoardKeys)
+        if (name == key.name)
+            qtKey = key.qtKey;
     if (qtKey == 0) {
         long long vk = 0;
         if (!parseWholeNumber(rest, vk) || vk > 0xFFFF)
@@ -122,52 +145,30 @@ QString randomText(float value)
     return text;
 }
 
-int qtKeyForVirtualKey(int vk)
-{
-    // Codes the game reacts to map to their keys; letters, digits and a few
-    // common keys map to theirs, so that a key the game ignores still behaves
-    // as it would on a real keyboard (Space presses a focused button, Tab
-    // moves the focus). Anything else is a key without a meaning.
-    switch (vk) {
-    case 8: return Qt::Key_Backspace;
-    case 9: return Qt::Key_Tab;
-    case 13: return Qt::Key_Return;
-    case 27: return Qt::Key_Escape;
-    case 32: return Qt::Key_Space;
-    case 37: return Qt::Key_Left;
-    case 38: return Qt::Key_Up;
-    case 39: return Qt::Key_Right;
-    case 40: return Qt::Key_Down;
-    default: break;
-    }
-    if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z'))
-        return vk;  // Qt's codes for these are their ASCII codes, as are the virtual-key codes
-    if (vk >= 112 && vk <= 123)
-        return Qt::Key_F1 + (vk - 112);
-    return Qt::Key_unknown;
-}
-
 QString boardKeyName(int virtualKey)
 {
-    switch (virtualKey) {
-    case dotrun::VkLeft: return QStringLiteral("Left");
-    case dotrun::VkUp: return QStringLiteral("Up");
-    case dotrun::VkRight: return QStringLiteral("Right");
-    case dotrun::VkDown: return QStringLiteral("Down");
-    case dotrun::VkF2: return QStringLiteral("F2");
-    case dotrun::VkF3: return QStringLiteral("F3");
-    case dotrun::VkF4: return QStringLiteral("F4");
-    case dotrun::VkF5: return QStringLiteral("F5");
-    default: return QString::number(virtualKey);
-    }
+    const BoardKey *key = boardKeyForVirtualKey(virtualKey);
+    return key ? QString::fromLatin1(key->name) : QString::number(virtualKey);
 }
 
-bool isButtonName(const QString &name)
+QStringList mazeBlock(const QByteArray &bytes)
 {
-    static const QStringList buttons = {QStringLiteral("Command1"),       QStringLiteral("Command2"),
-                                        QStringLiteral("Command3"),       QStringLiteral("Command4"),
-                                        QStringLiteral("Form2.Command1"), QStringLiteral("Form2.Command2")};
-    return buttons.contains(name);
+    QStringList lines{QStringLiteral("# maze: %1 bytes").arg(bytes.size())};
+    QByteArray line = "#|";
+    for (qsizetype k = 0; k < bytes.size(); ++k) {
+        const auto b = static_cast<unsigned char>(bytes.at(k));
+        if (b == '\n') {
+            lines.append(QString::fromLatin1(line));
+            line = "#|";
+        } else if (b >= 0x20 && b < 0x7F && b != '%') {
+            line.append(static_cast<char>(b));
+        } else {
+            line.append('%').append(QByteArray::number(b, 16).rightJustified(2, '0').toUpper());
+        }
+    }
+    if (line.size() > 2)
+        lines.append(QString::fromLatin1(line));
+    return lines;
 }
 
 Command parse(int line, const QString &raw)
@@ -199,7 +200,9 @@ Command parse(int line, const QString &raw)
     c.op = ops.value(command, Op::Unknown);
     switch (c.op) {
     case Op::Unknown: setFault(c, Fault::UnknownCommand); break;
-    case Op::Name: break;
+    case Op::Name:
+    case Op::Maze:
+    case Op::State: break;  // made by the reader, not by a command
     case Op::Rand:
         for (const QString &arg : args) {
             Fault fault = Fault::None;
@@ -247,17 +250,112 @@ Command parse(int line, const QString &raw)
     return c;
 }
 
+bool Reader::line(std::string &raw, bool &cut)
+{
+    if (pending_) {
+        raw = std::move(*pending_);
+        pending_.reset();
+    } else if (!source_(raw)) {
+        return false;
+    }
+    ++number_;
+    cut = raw.empty() || raw.back() != '\n';
+    if (!cut)
+        raw.pop_back();
+    if (!raw.empty() && raw.back() == '\r')
+        raw.pop_back();  // a script saved with CR LF line ends
+    return true;
+}
+
+namespace {
+
+// A command that a comment block makes, at the block's first line.
+Command block(int line, const QString &text, Op op)
+{
+    Command c;
+    c.line = line;
+    c.text = text;
+    c.op = op;
+    return c;
+}
+
+}  // namespace
+
+const std::string *Reader::aheadRaw()
+{
+    if (!pending_) {
+        std::string raw;
+        if (!source_(raw))
+            return nullptr;
+        pending_ = std::move(raw);
+    }
+    return &*pending_;
+}
+
+Command Reader::stateBlock(int line, const QString &text)
+{
+    Command c = block(line, text, Op::State);
+    std::string raw;
+    bool cut = false;
+    for (const std::string *next; c.lines.size() < StateLines && (next = aheadRaw()) && next->rfind("# ", 0) == 0;) {
+        this->line(raw, cut);
+        c.lines.append(QString::fromStdString(raw.substr(2)));
+        c.cut = cut;
+    }
+    return c;
+}
+
+Command Reader::mazeBlock(int line, const QString &text, long long size)
+{
+    Command c = block(line, text, Op::Maze);
+    std::string raw;
+    bool cut = false;
+    auto hex = [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)) != 0; };
+    for (const std::string *next; (next = aheadRaw()) && next->rfind("#|", 0) == 0;) {
+        this->line(raw, cut);
+        c.cut = cut;
+        for (std::size_t k = 2; k < raw.size(); ++k) {
+            if (raw[k] == '%' && k + 2 < raw.size() && hex(raw[k + 1]) && hex(raw[k + 2])) {
+                c.bytes.append(static_cast<char>(std::stoi(raw.substr(k + 1, 2), nullptr, 16)));
+                k += 2;
+            } else {
+                c.bytes.append(raw[k]);
+            }
+        }
+        c.bytes.append('\n');
+    }
+    // A last line without a line end was written with a "\n" too many.
+    if (c.bytes.size() == size + 1 && c.bytes.endsWith('\n'))
+        c.bytes.chop(1);
+    if (c.bytes.size() != size)
+        setFault(c, Fault::BadMaze);
+    return c;
+}
+
 std::optional<Command> Reader::read()
 {
+    static const QRegularExpression stateHead(QStringLiteral("^# state \\((.*)\\):$"));
+    static const QRegularExpression mazeHead(QStringLiteral("^# maze: ([0-9]{1,9}) bytes$"));
     std::string raw;
-    while (source_(raw)) {
-        ++number_;
-        if (!raw.empty() && raw.back() == '\r')
-            raw.pop_back();  // a script saved with CR LF line ends
-        const QString text = QString::fromStdString(raw);
-        if (skipped(text))
+    bool cut = false;
+    while (line(raw, cut)) {
+        const bool text = raw.find('\0') == std::string::npos &&
+                          QUtf8StringView(raw.data(), static_cast<qsizetype>(raw.size())).isValidUtf8();
+        const QString line = QString::fromStdString(raw);
+        std::optional<Command> c;
+        if (!skipped(line)) {
+            c = parse(number_, line);
+        } else if (const QRegularExpressionMatch m = stateHead.match(line); m.hasMatch()) {
+            c = stateBlock(number_, line);
+            c->arg = m.captured(1);
+        } else if (const QRegularExpressionMatch m = mazeHead.match(line); m.hasMatch()) {
+            c = mazeBlock(number_, line, m.captured(1).toLongLong());
+        } else {
             continue;
-        return parse(number_, text);
+        }
+        c->cut = c->cut || cut;
+        c->notText = c->notText || !text;
+        return c;
     }
     return std::nullopt;
 }

@@ -2,9 +2,11 @@
 
 #include <cerrno>
 
-#include <QCoreApplication>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QEvent>
-#include <QPushButton>
 #include <QTimer>
 
 #include "Form1.h"
@@ -36,21 +38,45 @@ std::string Recorder::lastReason() const
 
 bool Recorder::open(const QString &path, QString *message)
 {
-    file_.setFileName(path);
-    errno = 0;
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *message = QString::fromStdString(texts::recordingNotCreated(path.toStdString(), lastReason()));
-        return false;
-    }
-    const QByteArray heading =
-        QByteArray(script::RecordingMagic) + "\n# Play it back with: dotrun --play FILE\n" +
-        "# or check it with:  dotrun-replay DIR < FILE (DIR with the same map.dat and score.dat)\n";
-    errno = 0;
-    if (file_.write(heading) != heading.size() || !file_.flush()) {
-        *message = QString::fromStdString(texts::recordingNotCreated(path.toStdString(), lastReason()));
+    auto refuse = [&](const std::string &reason) {
+        *message = QString::fromStdString(texts::recordingNotCreated(path.toStdString(), reason));
         file_.close();
         return false;
+    };
+    // Opened without waiting (a FIFO without a reader would block for ever)
+    // and refused unless it is a regular file; only then emptied.
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        return refuse(S_ISDIR(st.st_mode) ? texts::ErrIsDirectory : texts::NotARegularFile);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0)
+        return refuse(texts::systemReason(errno));
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuse(S_ISDIR(st.st_mode) ? texts::ErrIsDirectory : texts::NotARegularFile);
     }
+    if (::ftruncate(fd, 0) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return refuse(texts::systemReason(err));
+    }
+    if (!file_.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return refuse(file_.errorString().toStdString());
+    }
+    QByteArray heading = QByteArray(script::RecordingMagic) + "\n# Play it back with: dotrun --play FILE\n";
+    // The maze goes with the recording, so that it plays the same anywhere.
+    QFile level(QString::fromStdString(platform_.levelPath()));
+    constexpr qint64 LargestMaze = 1 << 20;
+    if (level.open(QIODevice::ReadOnly) && level.size() <= LargestMaze) {
+        const QByteArray bytes = level.read(LargestMaze + 1);
+        if (bytes.size() <= LargestMaze)
+            heading += script::mazeBlock(bytes).join(QLatin1Char('\n')).toUtf8() + '\n';
+    }
+    errno = 0;
+    if (file_.write(heading) != heading.size() || !file_.flush())
+        return refuse(lastReason());
     recording_ = true;
     platform_.setObserver(this);
     return true;
@@ -73,36 +99,30 @@ void Recorder::watch(Form1 &form)
         else
             record(line);
     };
-    // The game window's closing and the rating windows show up as events.
-    QCoreApplication::instance()->installEventFilter(this);
+    form.onRatingOpened = [this](Form2 &rating) {
+        // Clear is heard before it acts, so a message box it opens comes
+        // after it; the window's closing, by its button or its close box,
+        // shows up as an event.
+        rating.onClick = [this](const QString &button) {
+            if (button == QLatin1String("Command2"))
+                record(QStringLiteral("click Form2.Command2"));
+        };
+        rating.installEventFilter(this);
+    };
+    // The game window's showing and closing show up as events.
+    form.installEventFilter(this);
 }
 
 bool Recorder::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!recording_ || !form_)
-        return QObject::eventFilter(watched, event);
-    if (watched == form_) {
-        if (event->type() == QEvent::Show)
-            shown_ = true;
-        else if (event->type() == QEvent::Close)
-            end();
-    } else if (auto *rating = qobject_cast<Form2 *>(watched)) {
-        if (event->type() == QEvent::Show && !rating->property("dotrunRecorded").toBool()) {
-            rating->setProperty("dotrunRecorded", true);
-            if (auto *clear = rating->findChild<QPushButton *>(QStringLiteral("Command2"))) {
-                // released comes just before clicked; clicked itself comes after the table is cleared.
-                connect(clear, &QPushButton::released, this, [this] { clearReleased_ = true; });
-                connect(clear, &QPushButton::clicked, this, [this] {
-                    if (clearWritten_)
-                        clearWritten_ = false;
-                    else
-                        this->record(QStringLiteral("click Form2.Command2"));
-                    clearReleased_ = false;
-                });
-            }
-        } else if (event->type() == QEvent::Close) {
-            // Its close button or the window's close box: either way it closes.
-            this->record(QStringLiteral("click Form2.Command1"));
+    if (recording_ && form_) {
+        if (watched == form_) {
+            if (event->type() == QEvent::Show)
+                shown_ = true;
+            else if (event->type() == QEvent::Close)
+                end();
+        } else if (qobject_cast<Form2 *>(watched) && event->type() == QEvent::Close) {
+            record(QStringLiteral("click Form2.Command1"));
         }
     }
     return QObject::eventFilter(watched, event);
@@ -143,12 +163,6 @@ void Recorder::messageOpened(const QString &text)
 {
     if (!recording_)
         return;
-    if (clearReleased_) {
-        // The box comes from a click on Clear that has not been heard of yet.
-        record(QStringLiteral("click Form2.Command2"));
-        clearWritten_ = true;
-    }
-    clearReleased_ = false;
     writeRandoms();
     QString shown = text;
     shown.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -173,7 +187,6 @@ void Recorder::record(const QString &line)
 {
     if (!recording_)
         return;
-    clearReleased_ = false;
     writeRandoms();
     if (gameOver_) {
         gameOver_ = false;

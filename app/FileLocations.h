@@ -32,13 +32,26 @@ FileLocations locateFiles(const QString &programDirectory, const QString &userDa
 // directory the build installs into). Needs a QCoreApplication.
 FileLocations locateFiles();
 
-// The user's game data directory, e.g. ~/.local/share/dotrun.
-QString userDataDirectory();
-// The installed game data directories, in order of precedence.
-QStringList installedDataDirectories();
+// The user's game data directory from the environment: $XDG_DATA_HOME/dotrun
+// when XDG_DATA_HOME is an absolute path (a relative one is ignored, as the
+// XDG rules say), else HOME's .local/share/dotrun, with the home directory
+// from the user database when HOME is unset or relative. Empty when no home
+// directory is known at all.
+QString userDataDirectory(const char *xdgDataHome, const char *home, const QString &homeOfUser);
 
-// Creates the score directory (with its parents) if it is missing; the score
-// file itself is created by the first append. False if it cannot be made.
-bool makeScoreDirectory(const FileLocations &locations);
+// The same for this process's environment.
+QString userDataDirectory();
+
+// The game's own maze: the map.dat beside the program in a portable copy,
+// else the one in the installed data directories (never the user's own);
+// empty when there is none.
+QString shippedLevelFile();
+
+// The files of a game on the level file levelFile whose scores go to
+// scoreDirectory (dotrun --maze FILE).
+FileLocations filesFor(const QString &levelFile, const QString &scoreDirectory);
+
+// The place --help and the messages name for score.dat in locations.
+QString scoreFile(const FileLocations &locations);
 
 }  // namespace dotrun

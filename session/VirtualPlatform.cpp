@@ -1,5 +1,7 @@
 #include "VirtualPlatform.h"
 
+#include <QDir>
+
 namespace dotrun {
 
 void VirtualPlatform::advance(long long ms)
@@ -33,11 +35,27 @@ bool VirtualPlatform::fire(TimerId id)
     return true;
 }
 
-void VirtualPlatform::showMessage(QWidget *, const QString &text)
+std::string VirtualPlatform::levelPath() const
+{
+    if (!levelFile.isEmpty())
+        return levelFile.toStdString();
+    return QDir(directory).filePath(QString::fromLatin1(LevelFileName)).toStdString();
+}
+
+void VirtualPlatform::showMessage(QWidget *parent, const QString &text)
 {
     messages.append(text);
     if (onMessage)
         onMessage(text);
+    if (onBox)
+        onBox(parent, text);
+}
+
+void VirtualPlatform::appendScore(const std::string &name, std::int16_t score)
+{
+    Platform::appendScore(name, score);
+    if (onScore)
+        onScore(name, score);
 }
 
 QString VirtualPlatform::askName(QWidget *)

@@ -16,22 +16,32 @@
 //   box, close, dump, rating   no argument
 //   image FILE       all after "image "
 //
+// Two kinds of comment block carry data (older readers skip them):
+//
+//   # maze: N bytes  the bytes of the map.dat a recording was made on, one
+//   #|LINE           line of it a "#|" line, each byte outside printable
+//                    ASCII and each "%" written as %XX
+//   # state (T):     the game's state (see StateDump.h) at this place, one
+//   # LINE           "# " line for each line of the dump
+//
 // A recording is a script whose first line is RecordingMagic; its clock is
-// the recorded one (see tools/replay/main.cpp for the commands' meaning).
+// the recorded one (see session/Player.h for the commands' meaning).
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <string>
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace dotrun::script {
 
 inline constexpr const char *RecordingMagic = "# dotrun recording 1";
 
-enum class Op { Unknown, Rand, Name, Key, Board, Click, Wait, At, Fire, Box, Close, Dump, Rating, Image };
+enum class Op { Unknown, Rand, Name, Key, Board, Click, Wait, At, Fire, Box, Close, Dump, Rating, Image, Maze, State };
 
 // What is wrong with a line; the detail names the offending word where one does.
 enum class Fault {
@@ -45,6 +55,7 @@ enum class Fault {
     BadKey,           // key, board (board takes only the keys the board reacts to)
     BadTimer,         // fire
     ImageNeedsFile,
+    BadMaze,  // a maze block whose lines do not give its bytes
 };
 
 struct Command {
@@ -59,7 +70,17 @@ struct Command {
     int qtKey = 0;         // key, board
     int modifiers = 0;     // key, board: Qt::KeyboardModifiers
     int virtualKey = 0;    // board: the board's virtual-key code
+    QStringList lines;     // state: the recorded dump
+    QByteArray bytes;      // maze: the level file
+    bool cut = false;      // the last line of the input, without its line end
+    bool notText = false;  // the line holds a NUL byte or is no UTF-8 text
 };
+
+// The lines of a state block.
+inline constexpr int StateLines = 30;
+
+// The comment block that carries the bytes of a level file.
+QStringList mazeBlock(const QByteArray &bytes);
 
 // Parses one line that is neither empty nor a comment.
 Command parse(int line, const QString &text);
@@ -73,18 +94,15 @@ QString randomText(float value);
 // single-precision value (fault says which).
 std::optional<float> readRandom(const QString &text, Fault *fault = nullptr);
 
-// The Qt key a virtual-key code stands for (Qt::Key_unknown for codes without one).
-int qtKeyForVirtualKey(int vk);
 // The name a recording writes for a key of the board.
 QString boardKeyName(int virtualKey);
-// The buttons a click may name.
-bool isButtonName(const QString &name);
 
 // Reads the commands of a script from a source of raw lines, one at a time,
 // with one command of look-ahead.
 class Reader {
 public:
-    // Gives the next raw line (without '\n'); false at the end.
+    // Gives the next raw line with its '\n' (none on a last line without
+    // one); false at the end.
     using Source = std::function<bool(std::string &)>;
     explicit Reader(Source source) : source_(std::move(source)) {}
 
@@ -95,9 +113,15 @@ public:
 
 private:
     std::optional<Command> read();
+    // The next raw line, counted, without its line end; false at the end.
+    bool line(std::string &raw, bool &cut);
+    const std::string *aheadRaw();  // the next raw line, left in place
+    Command stateBlock(int line, const QString &text);
+    Command mazeBlock(int line, const QString &text, long long size);
 
     Source source_;
     std::optional<Command> ahead_;
+    std::optional<std::string> pending_;  // a raw line read ahead by a block
     int number_ = 0;
 };
 

@@ -1,6 +1,7 @@
-// The program's command line (--help, --version, --record FILE, --play FILE)
-// and the check for a display, both done before any window exists, so that
-// they work without a display.
+// The program's command line (--help, --version, --record FILE, --play FILE,
+// --maze FILE) and the check for a display, both done before any window
+// exists, so that they work without a display. The texts are the game's, in
+// Russian.
 #pragma once
 
 #include <optional>
@@ -9,13 +10,16 @@
 
 namespace dotrun {
 
-// The files of a recorded session: at most one of them is set.
+// The files the command line names; record and play never both.
 struct SessionFiles {
-    QString record;  // record the game into this file
-    QString play;    // show this recording
+    QString record;     // record the game into this file
+    QString play;       // show this recording
+    QString maze;       // play on this level file, scores kept apart
+    bool edit = false;  // open the maze editor
+    QString editFile;   // on this file (or a new maze when empty)
 };
 
-// Handles --help and --version, and reads --record/--play into files.
+// Handles --help and --version, and reads --record/--play/--maze into files.
 // Returns the exit status when the program should end here (after printing
 // the help or the version, or an error message for a wrong option), and
 // nothing when the game should start. Options Qt itself understands
@@ -30,5 +34,9 @@ bool displayAvailable(const char *platform, const char *x11, const char *wayland
 
 // The same for this process's environment, on Linux; true elsewhere.
 bool displayAvailable();
+
+// The display the chosen platform would open, for messages: "DISPLAY=:0",
+// "WAYLAND_DISPLAY=wayland-0", or the platform's name.
+QString displayName();
 
 }  // namespace dotrun

@@ -1,0 +1,169 @@
+#include "CommandLine.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QString>
+
+#include "FileLocations.h"
+#include "Texts.h"
+
+#ifndef DOTRUN_VERSION
+#define DOTRUN_VERSION "0"
+#endif
+
+namespace dotrun {
+
+namespace {
+
+void print(std::FILE *to, const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), to);
+}
+
+QString helpText()
+{
+    const FileLocations where = locateFiles();
+    QString text = QString::fromUtf8(texts::HelpText);
+    text += QString::fromUtf8(texts::HelpFiles).arg(QDir::toNativeSeparators(where.levelFile), scoreFile(where));
+    if (where.portable)
+        text += QString::fromUtf8(texts::HelpPortable);
+    else
+        text += QString::fromUtf8(texts::HelpOwnMaze).arg(QDir::toNativeSeparators(where.scoreDirectory));
+    return text;
+}
+
+bool nonEmpty(const char *value)
+{
+    return value && *value;
+}
+
+int refuse(const char *text)
+{
+    print(stderr, QStringLiteral("dotrun: %1\n").arg(QString::fromUtf8(text)));
+    return 2;
+}
+
+}  // namespace
+
+std::optional<int> handleCommandLine(int argc, char *argv[], SessionFiles *files)
+{
+    // Without arguments there is nothing to parse, and no Qt object is made.
+    if (argc < 2)
+        return std::nullopt;
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("dotrun"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(DOTRUN_VERSION));
+
+    QCommandLineParser parser;
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QString());
+    const QCommandLineOption record(QStringLiteral("record"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption play(QStringLiteral("play"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption maze(QStringLiteral("maze"), QString(), QStringLiteral("FILE"));
+    // --edit takes an optional file: the argument after it, unless that is an
+    // option, or else the first argument that is no option.
+    const QCommandLineOption edit(QStringLiteral("edit"), QString());
+    for (const QCommandLineOption &option : {help, version, record, play, maze, edit})
+        parser.addOption(option);
+    // Qt's own options (-platform xcb, -style Fusion, ...) are unknown to this
+    // parser and are left for QApplication; only the parse result is used.
+    const QStringList arguments = QCoreApplication::arguments();
+    const bool parsed = parser.parse(arguments);
+
+    if (parser.isSet(help)) {
+        print(stdout, helpText());
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        print(stdout, QStringLiteral("dotrun %1\n").arg(QCoreApplication::applicationVersion()));
+        return 0;
+    }
+    // A missing file name is the one parse error that concerns this parser.
+    bool missingFile = false;
+    for (const QCommandLineOption &option : {record, play, maze}) {
+        const QString name = QStringLiteral("--") + option.names().first();
+        missingFile = missingFile || (!parsed && arguments.endsWith(name)) ||
+                      (parser.isSet(option) && parser.value(option).isEmpty());
+    }
+    if (missingFile)
+        return refuse(texts::OptionNeedsFile);
+    if (parser.isSet(record) && parser.isSet(play))
+        return refuse(texts::OptionsTogether);
+    if (parser.isSet(maze) && parser.isSet(play))
+        return refuse(texts::MazeWithPlay);
+    if (parser.isSet(edit) && (parser.isSet(record) || parser.isSet(play) || parser.isSet(maze)))
+        return refuse(texts::EditAlone);
+    for (const QString &name : parser.unknownOptionNames()) {
+        if (arguments.contains(QStringLiteral("--") + name)) {
+            print(stderr,
+                  QStringLiteral("dotrun: %1\n").arg(QString::fromStdString(texts::unknownOption(name.toStdString()))));
+            return 2;
+        }
+    }
+    if (files) {
+        files->record = parser.value(record);
+        files->play = parser.value(play);
+        files->maze = parser.value(maze);
+        files->edit = parser.isSet(edit);
+        if (files->edit) {
+            const qsizetype at = arguments.indexOf(QStringLiteral("--edit"));
+            if (at >= 0 && at + 1 < arguments.size() && !arguments.at(at + 1).startsWith(QLatin1Char('-')))
+                files->editFile = arguments.at(at + 1);
+            else if (!parser.positionalArguments().isEmpty())
+                files->editFile = parser.positionalArguments().first();
+        }
+    }
+    return std::nullopt;
+}
+
+bool displayAvailable(const char *platform, const char *x11, const char *wayland)
+{
+    if (!nonEmpty(platform))
+        return nonEmpty(x11) || nonEmpty(wayland);
+    const QStringList plugins = QString::fromLocal8Bit(platform).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString &entry : plugins) {
+        const QString name = entry.section(QLatin1Char(':'), 0, 0).trimmed();
+        if (name == QLatin1String("xcb")) {
+            if (nonEmpty(x11))
+                return true;
+        } else if (name.startsWith(QLatin1String("wayland"))) {
+            if (nonEmpty(wayland))
+                return true;
+        } else if (!name.isEmpty()) {
+            // offscreen, minimal, vnc, eglfs, ...: no window system to find.
+            return true;
+        }
+    }
+    return false;
+}
+
+QString displayName()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const QByteArray x11 = qgetenv("DISPLAY");
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    const QString first =
+        QString::fromLocal8Bit(platform).section(QLatin1Char(';'), 0, 0).section(QLatin1Char(':'), 0, 0);
+    if (first.startsWith(QLatin1String("wayland")) || (first.isEmpty() && x11.isEmpty() && !wayland.isEmpty()))
+        return QStringLiteral("WAYLAND_DISPLAY=") + QString::fromLocal8Bit(wayland.isEmpty() ? "wayland-0" : wayland);
+    if (first.isEmpty() || first == QLatin1String("xcb"))
+        return QStringLiteral("DISPLAY=") + QString::fromLocal8Bit(x11);
+    return QStringLiteral("QT_QPA_PLATFORM=") + QString::fromLocal8Bit(platform);
+}
+
+bool displayAvailable()
+{
+#if defined(Q_OS_LINUX)
+    return displayAvailable(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+#else
+    return true;
+#endif
+}
+
+}  // namespace dotrun

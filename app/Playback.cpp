@@ -1,0 +1,467 @@
+#include "Playback.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "Dialogs.h"
+#include "Form1.h"
+#include "ScoreFile.h"
+#include "Texts.h"
+
+namespace dotrun {
+
+using script::Command;
+using script::Fault;
+using script::Op;
+
+namespace {
+
+// Longer lines are no recording's; memory stays bounded whatever the file holds.
+constexpr qint64 LongestLine = 1 << 20;
+// A larger score file is left out of the playback's copy.
+constexpr qint64 LargestScoreCopy = 256LL << 20;
+
+std::string faultWhat(const Command &c)
+{
+    const std::string detail = c.detail.toStdString();
+    switch (c.fault) {
+    case Fault::None: break;
+    case Fault::UnknownCommand: return texts::RecUnknownCommand;
+    case Fault::TakesNoArgument: return texts::RecTakesNoArgument;
+    case Fault::TakesOneArgument: return texts::RecTakesOneArgument;
+    case Fault::BadNumber: return texts::recNotANumber(detail);
+    case Fault::OutOfRange: return texts::recOutOfRange(detail);
+    case Fault::BadMilliseconds: return texts::RecBadMilliseconds;
+    case Fault::BadKey: return texts::recBadKey(detail);
+    case Fault::BadTimer: return texts::recBadTimer(detail);
+    case Fault::ImageNeedsFile: return texts::RecNotInRecording;
+    case Fault::BadMaze: return texts::RecBadMaze;
+    }
+    return std::string();
+}
+
+bool inRecording(Op op)
+{
+    switch (op) {
+    case Op::At:
+    case Op::Fire:
+    case Op::Rand:
+    case Op::Name:
+    case Op::Board:
+    case Op::Click:
+    case Op::Box:
+    case Op::Close:
+    case Op::Maze:
+    case Op::State: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+Playback::Playback(const FileLocations &where, QObject *parent) : QObject(parent), where_(where) {}
+
+Playback::~Playback()
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+}
+
+bool Playback::open(const QString &path, QString *message)
+{
+    path_ = path;
+    const std::string file = path.toStdString();
+    auto refuse = [&](const std::string &reason) {
+        *message = QString::fromStdString(texts::recordingNotRead(file, reason));
+        return false;
+    };
+    // Opened without waiting (a FIFO would block for ever), and read only if
+    // it is a regular file.
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return refuse(texts::systemReason(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuse(S_ISDIR(st.st_mode) ? texts::ErrIsDirectory : texts::NotARegularFile);
+    }
+    if (!file_.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return refuse(file_.errorString().toStdString());
+    }
+    QByteArray first = file_.readLine(LongestLine);
+    if (first.endsWith('\n'))
+        first.chop(1);
+    if (first.endsWith('\r'))
+        first.chop(1);
+    if (first.contains('\0') || !QUtf8StringView(first).isValidUtf8()) {
+        *message = QString::fromStdString(texts::recordingFileFault(file, texts::RecNotText));
+        return false;
+    }
+    if (first != script::RecordingMagic) {
+        *message = QString::fromStdString(texts::recordingFileFault(file, texts::RecNotARecording));
+        return false;
+    }
+    file_.seek(0);
+    return true;
+}
+
+QString Playback::play()
+{
+    // The playback's own score table: a copy of the user's, so that its
+    // rating windows show what the real one did and nothing is written there.
+    QTemporaryDir scores;
+    const QString real = QString::fromStdString(scoreFilePath(where_.scoreDirectory.toStdString()));
+    const QFileInfo realInfo(real);
+    if (scores.isValid() && realInfo.isFile() && realInfo.size() <= LargestScoreCopy)
+        QFile::copy(real, QString::fromStdString(scoreFilePath(scores.path().toStdString())));
+
+    // The file is read in blocks and handed on a line at a time: memory
+    // stays bounded whatever it holds.
+    QByteArray block;
+    qsizetype at = 0;
+    script::Reader reader([this, &block, &at](std::string &line) {
+        line.clear();
+        bool tooLong = false;
+        for (;;) {
+            if (at == block.size()) {
+                block = file_.read(1 << 16);
+                at = 0;
+                if (block.isEmpty())
+                    return !line.empty() || tooLong;
+            }
+            const qsizetype end = block.indexOf('\n', at);
+            const qsizetype stop = end < 0 ? block.size() : end + 1;
+            // Beyond the longest line the rest of it is passed over; the
+            // reader sees the line too long.
+            const qsizetype room = std::max<qsizetype>(0, LongestLine + 1 - static_cast<qsizetype>(line.size()));
+            tooLong = tooLong || stop - at > room;
+            line.append(block.constData() + at, static_cast<std::size_t>(std::min(stop - at, room)));
+            at = stop;
+            if (end >= 0) {
+                if (tooLong && line.back() != '\n')
+                    line.push_back('\n');
+                return true;
+            }
+        }
+    });
+    Player player(*this, reader);
+    player_ = &player;
+    player.activateWindows = false;
+    VirtualPlatform &platform = player.platform();
+    platform.directory = scores.isValid() ? scores.path() : QString();
+    platform.levelFile = where_.levelFile;
+    const QString point = QLocale::system().decimalPoint();
+    if (point.size() == 1 && point.at(0).unicode() < 0x80)
+        platform.separator = static_cast<char>(point.at(0).unicode());
+
+    QCoreApplication::instance()->installEventFilter(this);
+    player.run();
+    const std::string file = path_.toStdString();
+    if (problem_.isEmpty() && player.atEnd() && !named_)
+        problem_ = QString::fromStdString(
+            texts::recordingFileFault(file, commands_ == 0 ? texts::RecEmpty : texts::RecNoName));
+    if (problem_.isEmpty() && !viewerEnded_ && shown_) {
+        // The last state stays in view with a closing note.
+        note(cutLine_ > 0 ? QString::fromStdString(texts::playbackCut(cutLine_))
+                          : QString::fromUtf8(texts::PlaybackEnded));
+        waitForNotes();
+    }
+    for (const QPointer<QWidget> &box : boxes_ + notes_)
+        if (box)
+            box->close();
+    QCoreApplication::instance()->removeEventFilter(this);
+    if (!problem_.isEmpty() && showProblem) {
+        MessageDialog box(problem_, form_ && form_->isVisible() ? form_ : nullptr);
+        box.exec();
+    }
+    player_ = nullptr;
+    form_ = nullptr;
+    return problem_;
+}
+
+std::string Playback::fault(const Command &c, const std::string &what) const
+{
+    const std::string file = path_.toStdString();
+    return shown_ ? texts::recordingFaultLater(file, c.line, c.text.toStdString(), what)
+                  : texts::recordingFault(file, c.line, c.text.toStdString(), what);
+}
+
+bool Playback::admit(const Command &c)
+{
+    if (c.cut) {
+        // The game ended while it wrote this line: all before it has played.
+        cutLine_ = c.line;
+        return false;
+    }
+    std::string what;
+    if (c.notText)
+        what = texts::RecNotText;
+    else if (c.text.size() > LongestLine)
+        what = texts::RecLineTooLong;
+    else if (c.op == Op::Unknown)
+        what = texts::RecUnknownCommand;
+    else if (!inRecording(c.op))
+        what = texts::RecNotInRecording;
+    if (!what.empty()) {
+        problem_ = QString::fromStdString(fault(c, what));
+        return false;
+    }
+    ++commands_;
+    named_ = named_ || c.op == Op::Name;
+    return true;
+}
+
+void Playback::stopped(const PlayerStop &stop)
+{
+    const Command &c = stop.command;
+    const std::string line = c.text.toStdString();
+    auto offTrack = [&](const std::string &what) { return texts::playbackOffTrack(c.line, line, what); };
+    std::string message;
+    switch (stop.kind) {
+    case PlayerStop::Syntax: message = fault(c, faultWhat(c)); break;
+    case PlayerStop::NameTwice: message = fault(c, texts::RecNameTwice); break;
+    case PlayerStop::BeforeName: message = fault(c, texts::RecBeforeName); break;
+    case PlayerStop::ClockBack: message = fault(c, texts::RecClockBack); break;
+    case PlayerStop::WaitOnRecordedClock:
+    case PlayerStop::ImageNotWritten: message = fault(c, texts::RecNotInRecording); break;
+    case PlayerStop::FireWithoutClock: message = fault(c, texts::RecFireBeforeAt); break;
+    case PlayerStop::MazeAfterStart: message = fault(c, texts::RecMazeAfterName); break;
+    case PlayerStop::NoSuchButton: message = fault(c, texts::recBadButton(c.arg.toStdString())); break;
+    case PlayerStop::CloseWithoutBox: message = fault(c, texts::RecCloseWithoutBox); break;
+    case PlayerStop::RatingClosed: message = offTrack(texts::OffRatingClosed); break;
+    case PlayerStop::NoRandom: message = offTrack(texts::OffNoRandom); break;
+    case PlayerStop::TimerNotDue: message = offTrack(texts::offTimer(static_cast<int>(c.number), stop.clock)); break;
+    case PlayerStop::UnexpectedBox: message = offTrack(texts::OffUnexpectedBox); break;
+    case PlayerStop::NoBox: message = offTrack(texts::OffNoBox); break;
+    case PlayerStop::StateDiffers:
+        message = offTrack(texts::offState(stop.recorded.toStdString(), stop.played.toStdString()));
+        break;
+    }
+    problem_ = QString::fromStdString(message);
+    wake();
+}
+
+void Playback::messageOpened(QWidget *parent, const QString &text)
+{
+    auto *box = new MessageDialog(text, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
+    boxes_.append(box);
+}
+
+void Playback::messageClosed()
+{
+    if (boxes_.isEmpty())
+        return;
+    if (QPointer<QWidget> box = boxes_.takeLast())
+        box->close();
+}
+
+void Playback::shown(Form1 &form)
+{
+    form_ = &form;
+    shown_ = true;
+    wall_.start();
+    wallBase_ = 0;
+    clockBase_ = static_cast<double>(player_->platform().clockTime);
+    updateTitle();
+}
+
+double Playback::shownClock() const
+{
+    if (paused_)
+        return pausedClock_;
+    return clockBase_ + (static_cast<double>(wall_.elapsed()) - wallBase_) * speed_;
+}
+
+void Playback::clockReached(long long clock)
+{
+    if (!shown_)
+        return;
+    while (!player_->ended() && !toEnd_) {
+        long long wait = -1;  // paused: until woken
+        if (!paused_) {
+            const double due = wallBase_ + (static_cast<double>(clock) - clockBase_) / speed_;
+            wait = static_cast<long long>(due - static_cast<double>(wall_.elapsed()) + 0.999);
+            if (wait <= 0)
+                return;
+        }
+        QEventLoop loop;
+        QTimer timer;
+        if (wait > 0) {
+            timer.setSingleShot(true);
+            timer.setTimerType(Qt::PreciseTimer);
+            connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+            timer.start(static_cast<int>(std::min<long long>(wait, 3600LL * 1000)));
+        }
+        QEventLoop *outer = waiting_;
+        waiting_ = &loop;
+        loop.exec();
+        waiting_ = outer;
+    }
+}
+
+void Playback::wake()
+{
+    if (waiting_)
+        waiting_->quit();
+}
+
+void Playback::setSpeed(int speed)
+{
+    speed = std::clamp(speed, 1, 8);
+    const double now = shownClock();
+    clockBase_ = now;
+    wallBase_ = static_cast<double>(wall_.elapsed());
+    speed_ = speed;
+    updateTitle();
+    wake();
+}
+
+void Playback::setPaused(bool paused)
+{
+    if (paused == paused_)
+        return;
+    if (paused) {
+        pausedClock_ = shownClock();
+    } else {
+        clockBase_ = pausedClock_;
+        wallBase_ = static_cast<double>(wall_.elapsed());
+    }
+    paused_ = paused;
+    updateTitle();
+    wake();
+}
+
+void Playback::updateTitle()
+{
+    if (form_)
+        form_->setWindowTitle(QString::fromStdString(texts::playbackTitle(speed_, paused_)));
+}
+
+void Playback::scoreAppended(const std::string &name, std::int16_t score)
+{
+    note(QString::fromStdString(texts::playbackScore(name, score)));
+}
+
+void Playback::click(QPushButton *button)
+{
+    button->click();
+}
+
+void Playback::note(const QString &text)
+{
+    auto *box = new MessageDialog(text, form_);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    connect(box, &QObject::destroyed, this, [this] { wake(); });
+    box->show();
+    QTimer::singleShot(noteMs, box, &QWidget::close);
+    notes_.append(box);
+}
+
+bool Playback::isNote(const QWidget *window) const
+{
+    for (const QPointer<QWidget> &n : notes_)
+        if (n && n == window)
+            return true;
+    return false;
+}
+
+void Playback::waitForNotes()
+{
+    auto open = [this] {
+        for (const QPointer<QWidget> &n : notes_)
+            if (n && n->isVisible())
+                return true;
+        return false;
+    };
+    while (open() && !viewerEnded_) {
+        QEventLoop loop;
+        QTimer poll;  // a note closed by the viewer also wakes the loop
+        connect(&poll, &QTimer::timeout, &loop, &QEventLoop::quit);
+        poll.start(100);
+        QEventLoop *outer = waiting_;
+        waiting_ = &loop;
+        loop.exec();
+        waiting_ = outer;
+    }
+}
+
+bool Playback::viewerKey(int key)
+{
+    switch (key) {
+    case Qt::Key_F5:
+        viewerEnded_ = true;
+        if (player_)
+            player_->stop();
+        wake();
+        return true;
+    case Qt::Key_Space: setPaused(!paused_); return true;
+    case Qt::Key_1: setSpeed(1); return true;
+    case Qt::Key_2: setSpeed(2); return true;
+    case Qt::Key_4: setSpeed(4); return true;
+    case Qt::Key_8: setSpeed(8); return true;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: setSpeed(speed_ * 2); return true;
+    case Qt::Key_Minus: setSpeed(speed_ / 2); return true;
+    case Qt::Key_End:
+        toEnd_ = true;
+        setPaused(false);
+        wake();
+        return true;
+    default: return false;
+    }
+}
+
+bool Playback::eventFilter(QObject *watched, QEvent *event)
+{
+    // The recording's keys and clicks reach the game directly; the viewer's
+    // are kept from it. The notes take the viewer's keys and clicks.
+    const auto *widget = qobject_cast<QWidget *>(watched);
+    if (widget && isNote(widget->window())) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F5)
+            return viewerKey(Qt::Key_F5);
+        return QObject::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (!static_cast<QKeyEvent *>(event)->isAutoRepeat())
+            viewerKey(static_cast<QKeyEvent *>(event)->key());
+        return true;
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel: return true;
+    case QEvent::Close:
+        if (form_ && watched == form_) {
+            // The viewer closed the game window: the playback ends with it.
+            viewerEnded_ = true;
+            if (player_)
+                player_->stop();
+            wake();
+        }
+        return QObject::eventFilter(watched, event);
+    default: return QObject::eventFilter(watched, event);
+    }
+}
+
+}  // namespace dotrun

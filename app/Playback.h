@@ -1,0 +1,108 @@
+// dotrun --play FILE: shows a recording (dotrun --record FILE) in the real
+// game window at its recorded speed, through the one player of scripts and
+// recordings (Player.h). The game plays on the recording's own maze (or, in
+// a recording made before recordings carried one, on the located map.dat);
+// its rating windows and game overs use a copy of the user's score file that
+// goes away at the end, so the real one is never read again or written.
+//
+// The message boxes are the game's own and open and close when the
+// recording says. The viewer's keys: Space pauses and resumes; 1, 2, 4 and 8
+// set the speed (+ and - step it); End plays the rest at once; F5 ends the
+// playback. Everything else the viewer types or clicks is kept from the
+// game. The window title shows the playback and its speed. A state block
+// that the game's state differs from, or a line that does not fit, stops the
+// playback with a message naming the line; a last line cut off mid-write
+// ends it with a note saying that the rest is missing.
+#pragma once
+
+#include <memory>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "FileLocations.h"
+#include "Player.h"
+
+class QDialog;
+class QEventLoop;
+
+namespace dotrun {
+
+class Playback : public QObject, public PlayerFront {
+    Q_OBJECT
+public:
+    explicit Playback(const FileLocations &where, QObject *parent = nullptr);
+    ~Playback() override;
+
+    // Opens the recording without reading it whole. False, with the user's
+    // message, for a file that cannot be read, is no regular file, or does
+    // not begin as a recording.
+    bool open(const QString &path, QString *message);
+    // Plays it; returns once it has ended. Returns the message when it
+    // stopped early (the recording does not fit the game), else empty.
+    QString play();
+
+    // How long a note (the score, the end) stays unless closed, in ms.
+    int noteMs = 6000;
+    // Whether play() shows the message of an early stop in a box.
+    bool showProblem = true;
+    // The line that was cut off (the playback ended before it), or 0.
+    int cutLine() const { return cutLine_; }
+
+    // PlayerFront
+    bool admit(const script::Command &c) override;
+    void stopped(const PlayerStop &stop) override;
+    void messageOpened(QWidget *parent, const QString &text) override;
+    void messageClosed() override;
+    void clockReached(long long clock) override;
+    void shown(Form1 &form) override;
+    void scoreAppended(const std::string &name, std::int16_t score) override;
+    void click(QPushButton *button) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool viewerKey(int key);
+    void setSpeed(int speed);
+    void setPaused(bool paused);
+    double shownClock() const;  // the recorded time the viewer sees now
+    void updateTitle();
+    void wake();
+    void note(const QString &text);
+    bool isNote(const QWidget *window) const;
+    void waitForNotes();
+    std::string fault(const script::Command &c, const std::string &what) const;
+
+    FileLocations where_;
+    QString path_;
+    QFile file_;
+    Player *player_ = nullptr;
+    Form1 *form_ = nullptr;
+    bool shown_ = false;
+    bool viewerEnded_ = false;
+    bool named_ = false;
+    int commands_ = 0;
+    QString problem_;
+    int cutLine_ = 0;
+
+    // Pacing: the recorded clock runs speed_ times as fast as the wall clock
+    // from clockBase_ at wallBase_ on.
+    QElapsedTimer wall_;
+    double clockBase_ = 0;
+    double wallBase_ = 0;
+    int speed_ = 1;
+    bool paused_ = false;
+    double pausedClock_ = 0;
+    bool toEnd_ = false;
+    QEventLoop *waiting_ = nullptr;
+
+    QList<QPointer<QWidget>> boxes_;  // the game's open message boxes
+    QList<QPointer<QWidget>> notes_;
+};
+
+}  // namespace dotrun

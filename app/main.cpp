@@ -1,0 +1,119 @@
+// Dotrun: asks for the player's name, then shows the game window; or records
+// the game (--record), shows a recording (--play), or plays on another maze
+// (--maze), or opens the maze editor (--edit).
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include <QApplication>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+
+#include "CommandLine.h"
+#include "Editor.h"
+#include "EditorEnvironment.h"
+#include "FileLocations.h"
+#include "Form1.h"
+#include "Playback.h"
+#include "QtPlatform.h"
+#include "Recorder.h"
+#include "Texts.h"
+
+namespace {
+
+void printError(const QString &text)
+{
+    std::fprintf(stderr, "dotrun: %s\n", text.toLocal8Bit().constData());
+}
+
+// A message about a file, before any window: on the terminal and in a box.
+int refuse(const QString &text)
+{
+    printError(text);
+    dotrun::QtPlatform platform{QString(), QString()};
+    platform.showMessage(nullptr, text);
+    return 1;
+}
+
+int playBack(const QString &path, const dotrun::FileLocations &where)
+{
+    dotrun::Playback playback(where);
+    QString message;
+    if (!playback.open(path, &message))
+        return refuse(message);
+    const QString problem = playback.play();
+    if (!problem.isEmpty()) {
+        printError(problem);
+        return 1;
+    }
+    return 0;
+}
+
+// While the application connects to the display, Qt's messages are held
+// back: should the connection fail, Qt would print a screenful and abort;
+// the user gets one line naming the display and status 1 instead.
+QList<std::pair<QtMsgType, QString>> heldMessages;
+QtMessageHandler qtHandler = nullptr;
+
+void whileConnecting(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        printError(QString::fromStdString(dotrun::texts::noDisplay(dotrun::displayName().toStdString())));
+        std::_Exit(1);
+    }
+    heldMessages.append({type, message});
+}
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    dotrun::SessionFiles files;
+    if (const auto status = dotrun::handleCommandLine(argc, argv, &files))
+        return *status;
+    if (!dotrun::displayAvailable()) {
+        printError(QString::fromStdString(dotrun::texts::noDisplay(dotrun::displayName().toStdString())));
+        return 1;
+    }
+    // The window's Wayland app_id and X11 class name the desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.dotrun.Dotrun"));
+    qtHandler = qInstallMessageHandler(whileConnecting);
+    QApplication app(argc, argv);
+    qInstallMessageHandler(qtHandler);
+    for (const auto &[type, message] : heldMessages)
+        qtHandler ? qtHandler(type, QMessageLogContext(), message)
+                  : (void)std::fprintf(stderr, "%s\n", qPrintable(message));
+    heldMessages.clear();
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (files.edit)
+        return dotrun::editor::runEditor(files.editFile, dotrun::editorEnvironment());
+
+    dotrun::FileLocations where = dotrun::locateFiles();
+    // --maze: the game's scores go to a folder of its own that goes away.
+    std::unique_ptr<QTemporaryDir> mazeScores;
+    if (!files.maze.isEmpty()) {
+        mazeScores = std::make_unique<QTemporaryDir>();
+        where = dotrun::filesFor(files.maze, mazeScores->isValid() ? mazeScores->path() : QString());
+    }
+    if (!files.play.isEmpty())
+        return playBack(files.play, where);
+
+    dotrun::QtPlatform platform(where.levelFile, where.scoreDirectory);
+    dotrun::Recorder recorder(platform);
+    if (!files.record.isEmpty()) {
+        QString message;
+        if (!recorder.open(files.record, &message))
+            return refuse(message);
+    }
+    dotrun::Form1 form(platform);
+    if (!files.record.isEmpty())
+        recorder.watch(form);
+    if (!form.startUp()) {
+        recorder.finish();
+        return 0;
+    }
+    form.showCentered();
+    const int status = app.exec();
+    recorder.finish();
+    return status;
+}

@@ -1,0 +1,345 @@
+#include "Player.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "Form1.h"
+#include "Form2.h"
+#include "StateDump.h"
+
+namespace dotrun {
+
+using script::Command;
+using script::Fault;
+using script::Op;
+
+namespace {
+
+// The lines of a column text: each ends at CR LF; no empty line follows the last CR LF.
+QStringList columnLines(const QString &text)
+{
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+}  // namespace
+
+Player::Player(PlayerFront &front, script::Reader &reader) : front_(front), reader_(reader)
+{
+    platform_.onBox = [this](QWidget *parent, const QString &text) {
+        if (halted_)
+            return;
+        front_.messageOpened(parent, text);
+        if (platform_.recordedClock)
+            whileBoxOpen();
+        front_.messageClosed();
+    };
+    platform_.onExit = [this] { front_.print(QStringLiteral("exit")); };
+    platform_.onRandomsExhausted = [this]() -> float { return recordedRandom(); };
+    platform_.onScore = [this](const std::string &name, std::int16_t score) { front_.scoreAppended(name, score); };
+}
+
+Player::~Player()
+{
+    platform_.onRandomsExhausted = {};
+    platform_.onBox = {};
+    platform_.onScore = {};
+    form_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void Player::run()
+{
+    while (!ended_) {
+        std::optional<Command> c = take();
+        if (!c) {
+            atEnd_ = !ended_;
+            return;
+        }
+        if (!execute(*c))
+            ended_ = true;
+    }
+}
+
+void Player::stop()
+{
+    halted_ = true;
+    ended_ = true;
+}
+
+std::optional<Command> Player::take()
+{
+    std::optional<Command> c = reader_.next();
+    if (c && !front_.admit(*c)) {
+        stop();
+        return std::nullopt;
+    }
+    return c;
+}
+
+bool Player::halt(PlayerStop::Kind kind, const Command &c, long long clock)
+{
+    PlayerStop why;
+    why.kind = kind;
+    why.command = c;
+    why.clock = clock;
+    return halt(why);
+}
+
+bool Player::halt(const PlayerStop &why)
+{
+    if (halted_)
+        return false;
+    stop();
+    front_.stopped(why);
+    return false;
+}
+
+void Player::whileBoxOpen()
+{
+    // A message box on the recorded clock: the recording says when it opened
+    // (box) and closed (close); what it holds in between happens meanwhile.
+    const Command *opening = reader_.peek();
+    if (!opening)
+        return;  // the recording ends here, and with it the box
+    if (opening->op != Op::Box) {
+        halt(PlayerStop::UnexpectedBox, *opening);
+        return;
+    }
+    if (!take())
+        return;
+    while (!ended_) {
+        std::optional<Command> c = take();
+        if (!c || c->op == Op::Close)
+            return;
+        if (!execute(*c))
+            ended_ = true;
+    }
+}
+
+float Player::recordedRandom()
+{
+    // The generator has run dry on a recording's clock: the values come from
+    // the rand line that follows, which the recording wrote as they were drawn.
+    if (halted_)
+        return 0.0f;  // the game may finish its event; nothing more is played
+    if (platform_.recordedClock) {
+        while (const Command *next = reader_.peek()) {
+            if (next->op != Op::Rand)
+                break;
+            const std::optional<Command> c = take();
+            if (!c)
+                return 0.0f;
+            current_ = *c;
+            if (c->fault != Fault::None) {
+                halt(PlayerStop::Syntax, *c);
+                return 0.0f;
+            }
+            for (float v : c->values)
+                platform_.randoms.push_back(v);
+            if (!platform_.randoms.empty()) {
+                const float v = platform_.randoms.front();
+                platform_.randoms.pop_front();
+                return v;
+            }
+        }
+    }
+    halt(PlayerStop::NoRandom, current_);
+    return 0.0f;
+}
+
+bool Player::execute(const Command &c)
+{
+    current_ = c;
+    switch (c.op) {
+    case Op::Name:
+        if (form_)
+            return halt(PlayerStop::NameTwice, c);
+        return startUp(c);
+    case Op::Rand:
+        if (c.fault != Fault::None)
+            return halt(PlayerStop::Syntax, c);
+        for (float v : c.values)
+            platform_.randoms.push_back(v);
+        return true;
+    case Op::Unknown: return halt(PlayerStop::Syntax, c);
+    case Op::At:
+        if (c.fault != Fault::None)
+            return halt(PlayerStop::Syntax, c);
+        if (platform_.recordedClock && c.number < platform_.clockTime)
+            return halt(PlayerStop::ClockBack, c);
+        if (!platform_.recordedClock)
+            platform_.useRecordedClock();
+        platform_.clockTime = c.number;
+        front_.clockReached(c.number);
+        return !ended_;
+    case Op::Maze:
+        if (form_)
+            return halt(PlayerStop::MazeAfterStart, c);
+        if (c.fault != Fault::None)
+            return halt(PlayerStop::Syntax, c);
+        return useMaze(c);
+    case Op::State: return compareState(c);
+    default: break;
+    }
+    if (!form_)
+        return halt(PlayerStop::BeforeName, c);
+    if (c.fault != Fault::None)
+        return halt(PlayerStop::Syntax, c);
+
+    switch (c.op) {
+    case Op::Key:
+        front_.pressKey(c);
+        if (!platform_.exited)
+            settle();
+        break;
+    case Op::Board:
+        form_->boardKey(c.virtualKey);
+        if (!platform_.exited)
+            settle();
+        break;
+    case Op::Click: click(c); break;
+    case Op::Wait:
+        if (platform_.recordedClock)
+            return halt(PlayerStop::WaitOnRecordedClock, c);
+        platform_.advance(c.number);
+        break;
+    case Op::Fire:
+        if (!platform_.recordedClock)
+            return halt(PlayerStop::FireWithoutClock, c);
+        if (!platform_.fire(static_cast<TimerId>(c.number)))
+            return halt(PlayerStop::TimerNotDue, c, platform_.clockTime);
+        break;
+    case Op::Box: return halt(PlayerStop::NoBox, c);
+    case Op::Close: return halt(PlayerStop::CloseWithoutBox, c);
+    case Op::Dump:
+        for (const QString &line : stateDump(*form_, form_->state().timers.now()))
+            front_.print(line);
+        break;
+    case Op::Rating: rating(); break;
+    case Op::Image:
+        if (!form_->renderer().image().save(c.arg, "PNG"))
+            return halt(PlayerStop::ImageNotWritten, c);
+        break;
+    default: break;
+    }
+    return !platform_.exited && !ended_;
+}
+
+bool Player::startUp(const Command &c)
+{
+    platform_.name = c.arg;
+    form_ = std::make_unique<Form1>(platform_);
+    if (!form_->startUp()) {
+        // An empty name (or a level file that cannot be loaded) ends the
+        // program before the window is shown.
+        front_.print(QStringLiteral("exit"));
+        return false;
+    }
+    form_->showCentered();
+    if (activateWindows)
+        QApplication::setActiveWindow(form_.get());
+    front_.shown(*form_);
+    settle();
+    return !ended_;
+}
+
+bool Player::useMaze(const Command &c)
+{
+    // The maze the recording was made on, wherever it is played.
+    maze_ = std::make_unique<QTemporaryDir>();
+    const QString path = maze_->filePath(QString::fromLatin1(LevelFileName));
+    QFile file(path);
+    if (maze_->isValid() && file.open(QIODevice::WriteOnly) && file.write(c.bytes) == c.bytes.size() && file.flush())
+        platform_.levelFile = path;
+    return true;
+}
+
+bool Player::compareState(const Command &c)
+{
+    if (!form_)
+        return true;
+    const QStringList now = stateDump(*form_, form_->state().timers.now());
+    for (qsizetype k = 0; k < std::max(now.size(), c.lines.size()); ++k) {
+        const QString recorded = k < c.lines.size() ? c.lines.at(k) : QString();
+        const QString played = k < now.size() ? now.at(k) : QString();
+        if (recorded != played) {
+            PlayerStop why;
+            why.kind = PlayerStop::StateDiffers;
+            why.command = c;
+            why.recorded = recorded;
+            why.played = played;
+            return halt(why);
+        }
+    }
+    return true;
+}
+
+void Player::settle()
+{
+    // Lets Qt deliver what the last action posted (window activation, focus,
+    // queued calls, deferred deletion of a closed rating window), and gives
+    // the game window back the activation when the rating window has gone.
+    const bool ratingWasOpen = form_->ratingWindow() != nullptr;
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (platform_.exited || !form_)
+        return;
+    if (activateWindows && ratingWasOpen && !form_->ratingWindow()) {
+        // The rating window has closed: the game window is active again,
+        // with the focus where it was in that window.
+        QApplication::setActiveWindow(form_.get());
+        QCoreApplication::processEvents();
+    }
+}
+
+void Player::click(const Command &c)
+{
+    const QString &name = c.arg;
+    QPushButton *button = nullptr;
+    if (name.startsWith(QLatin1String("Form2."))) {
+        Form2 *rating = form_->ratingWindow();
+        if (!rating) {
+            halt(PlayerStop::RatingClosed, c);
+            return;
+        }
+        const QString child = name.mid(6);
+        if (child == QLatin1String("Command1") || child == QLatin1String("Command2"))
+            button = rating->findChild<QPushButton *>(child);
+    } else if (name == QLatin1String("Command1")) {
+        button = form_->Command1;
+    } else if (name == QLatin1String("Command2")) {
+        button = form_->Command2;
+    } else if (name == QLatin1String("Command3")) {
+        button = form_->Command3;
+    } else if (name == QLatin1String("Command4")) {
+        button = form_->Command4;
+    }
+    if (!button) {
+        halt(PlayerStop::NoSuchButton, c);
+        return;
+    }
+    front_.click(button);
+    if (!platform_.exited)
+        settle();
+}
+
+void Player::rating()
+{
+    Form2 *window = form_->ratingWindow();
+    if (!window) {
+        front_.print(QStringLiteral("rating closed"));
+        return;
+    }
+    front_.print(QStringLiteral("rating"));
+    for (const QString &line : columnLines(window->text1()))
+        front_.print(QStringLiteral("name ") + line);
+    for (const QString &line : columnLines(window->text2()))
+        front_.print(QStringLiteral("score ") + line);
+}
+
+}  // namespace dotrun

@@ -1,0 +1,166 @@
+// Plays a script or a recording against the real game window (Form1, and the
+// rating window Form2). The one interpreter of the script format (Script.h):
+// dotrun-replay and the game's --play are front ends that plug in how time
+// passes, where output and message boxes go and how a stop is reported.
+//
+// The commands:
+//
+//   rand V1 V2 ...   values the generator returns next, each in [0, 1)
+//   name TEXT        the answer to the name prompt (all after "name ", blanks
+//                    kept; "name" alone is the empty answer); runs the
+//                    start-up. Only rand, at and a maze may come before it.
+//   key K            a key-down (and key-up) where the keyboard focus is:
+//                    Left Up Right Down F2 F3 F4 F5 or a virtual-key code,
+//                    with optional Shift+ Ctrl+ Alt+ prefixes
+//   click W          a click on Command1..Command4 of the game window, or
+//                    Form2.Command1 / Form2.Command2 of the rating window
+//   wait MS          advances the virtual clock; due timers fire meanwhile
+//   dump             prints the game state, timers, labels and board
+//   rating           prints the rating window's two columns
+//   image FILE       writes the board image as PNG
+//
+// A recording of a real game (dotrun --record FILE) is a script too. Real
+// timers fire late and not always in the order of their nominal times, so a
+// recording does not say how long to wait but which event came when, on the
+// clock the real game read:
+//
+//   at MS            the clock reads MS from now on (it never goes back). The
+//                    first at puts the game on this recorded clock: the
+//                    timers fire only by fire, wait is refused, message boxes
+//                    stay open until close, and a generator that has run dry
+//                    takes the values of the rand line that comes next.
+//   fire N           timer N's event, taken as the real clock took it: N must
+//                    be the timer that falls due first by now
+//   board K          a key-down that reached the board surface (K as for
+//                    key), wherever the keyboard focus is
+//   box              the game opens a message box here; the commands up to
+//                    the matching close happen while it is open
+//   close            the open message box is closed
+//   (maze block)     the game plays on these bytes instead of the program's
+//                    map.dat; it comes before the name line
+//   (state block)    the game's state must be this here
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QString>
+
+#include "Script.h"
+#include "VirtualPlatform.h"
+
+class QPushButton;
+class QTemporaryDir;
+class QWidget;
+
+namespace dotrun {
+
+class Form1;
+
+// Why the player stopped before the end of its input.
+struct PlayerStop {
+    enum Kind {
+        // The script is wrong.
+        Syntax,  // the command's own fault (command.fault)
+        NameTwice,
+        BeforeName,
+        ClockBack,
+        WaitOnRecordedClock,
+        FireWithoutClock,
+        MazeAfterStart,
+        NoSuchButton,
+        RatingClosed,
+        ImageNotWritten,
+        // The generator was asked for a value the script does not give.
+        NoRandom,
+        // The game went another way than the recording says.
+        TimerNotDue,
+        UnexpectedBox,
+        NoBox,
+        CloseWithoutBox,
+        StateDiffers,
+    };
+    Kind kind = Syntax;
+    script::Command command;  // the line it is about
+    long long clock = 0;      // TimerNotDue: the clock
+    QString recorded;         // StateDiffers: the first line that differs,
+    QString played;           // as recorded and as played
+};
+
+// What differs between the front ends.
+class PlayerFront {
+public:
+    virtual ~PlayerFront() = default;
+    // Whether to run c at all; false ends the playback (the front has said
+    // why). dotrun-replay runs every command; --play only a recording's.
+    virtual bool admit(const script::Command &) { return true; }
+    // The player stops at stop, before the end of its input. The front may
+    // end the process here; if it returns, nothing more is played.
+    virtual void stopped(const PlayerStop &stop) = 0;
+    // A line of output: a dump, the rating columns, "exit".
+    virtual void print(const QString &) {}
+    // A message box of the game opens; on a recorded clock it stays open
+    // until messageClosed, meanwhile the commands up to its close run.
+    virtual void messageOpened(QWidget *parent, const QString &text) = 0;
+    virtual void messageClosed() {}
+    // The recorded clock now reads clock (an at line).
+    virtual void clockReached(long long) {}
+    // The game window has been shown.
+    virtual void shown(Form1 &) {}
+    // A game over added a record to the score file.
+    virtual void scoreAppended(const std::string &, std::int16_t) {}
+    // Input: a key where the focus is (key), a click on a button (click).
+    virtual void pressKey(const script::Command &) {}
+    virtual void click(QPushButton *button) = 0;
+};
+
+class Player {
+public:
+    // The front ends set up the platform (level file, score directory) before run().
+    Player(PlayerFront &front, script::Reader &reader);
+    ~Player();
+
+    VirtualPlatform &platform() { return platform_; }
+    Form1 *form() const { return form_.get(); }
+    // dotrun-replay activates windows itself, as a window system would
+    // (offscreen nobody does); under a real window system it leaves that to it.
+    bool activateWindows = true;
+
+    // Runs the input to its end, the program's end, or a stop.
+    void run();
+    // Nothing more is played (F5 of a viewer, the window closed).
+    void stop();
+    bool ended() const { return ended_; }
+    bool exited() const { return platform_.exited; }
+    // Whether the input came to its end (not the program's end or a stop).
+    bool atEnd() const { return atEnd_; }
+
+private:
+    void whileBoxOpen();
+    float recordedRandom();
+    // Returns false once nothing more is to be played.
+    bool execute(const script::Command &c);
+    // The next command the front admits.
+    std::optional<script::Command> take();
+    // Stops and has the front report why; returns false.
+    bool halt(PlayerStop::Kind kind, const script::Command &c, long long clock = 0);
+    bool halt(const PlayerStop &why);
+    bool startUp(const script::Command &c);
+    bool useMaze(const script::Command &c);
+    bool compareState(const script::Command &c);
+    void settle();
+    void click(const script::Command &c);
+    void rating();
+
+    PlayerFront &front_;
+    script::Reader &reader_;
+    VirtualPlatform platform_;
+    std::unique_ptr<Form1> form_;
+    std::unique_ptr<QTemporaryDir> maze_;
+    script::Command current_;  // the command being run
+    bool ended_ = false;
+    bool halted_ = false;  // stopped early: the game's events play on unseen
+    bool atEnd_ = false;
+};
+
+}  // namespace dotrun

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Recording and playback as an ordinary user has them: the game installed
+# into a scratch prefix records a real game under Xvfb, plays it back to its
+# end (the viewer's speed keys shown in the title, the score file left
+# alone), and plays it again moved to another folder beside another maze
+# (the user's own map.dat). At last --maze plays a maze file of one's own:
+# the user's score file and map.dat stay as they were.
+#
+#   installed_record.sh BUILD_DIR CATCH_MAP OTHER_MAP
+#
+# CATCH_MAP is a small maze whose ghost reaches the player within seconds; it
+# replaces the installed maze. OTHER_MAP is any other maze.
+set -uo pipefail
+
+BUILD=$1
+CATCH_MAP=$2
+OTHER_MAP=$3
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$HERE/../xvfb/xsession.sh"
+
+require_x_tools Xvfb openbox xdotool
+begin_x_test installed_record
+PREFIX="$WORK/prefix"
+KEEP_FILES+=("$WORK/home")
+cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" || fail "cmake --install: $(cat "$WORK/install.log")"
+cp "$CATCH_MAP" "$PREFIX/share/dotrun/map.dat"
+export HOME="$WORK/home"
+unset XDG_DATA_HOME
+mkdir -p "$HOME"
+USER_DIR="$HOME/.local/share/dotrun"
+start_x_session "$WORK" || exit 1
+
+# The installed program from the user's home; XDG_DATA_DIRS names only the
+# scratch prefix, and only for the game.
+game() {
+    (cd "$HOME" && exec env XDG_DATA_DIRS="$PREFIX/share" QT_QPA_PLATFORM=xcb "$PREFIX/bin/dotrun" "$@" \
+        >>"$WORK/dotrun.log" 2>&1) &
+    APP_PID=$!
+}
+key() {
+    timeout 3 xdotool windowactivate --sync "$WINDOW" >/dev/null 2>&1 || true
+    xdotool key "$1"
+}
+# Plays to the game over, seen as a record in SCORES or, without SCORES, as
+# the third message box (two lost lives, then Game Over); every message box
+# is closed with Return.
+to_game_over() {
+    local scores=${1:-}
+    BOXES=0
+    game_over() {
+        running || return 0
+        [ -n "$scores" ] && [ -s "$scores" ] && return 0
+        [ -z "$scores" ] && [ "$BOXES" -ge 3 ] && return 0
+        local id
+        for id in $(dotrun_windows); do
+            [ "$id" = "$WINDOW" ] && continue
+            timeout 3 xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
+            xdotool key Return
+            wait_for 3 sh -c "! xdotool search --onlyvisible --name '^Dotrun\$' 2>/dev/null | grep -qx '$id'"
+            BOXES=$((BOXES + 1))
+        done
+        return 1
+    }
+    wait_for 120 game_over || fail "no game over within 120 s"
+    running || fail "dotrun ended during the game: $(cat "$WORK/dotrun.log")"
+    sleep 0.5
+    key F5
+    wait_for 10 sh -c "! kill -0 $APP_PID 2>/dev/null" || fail "dotrun still runs 10 s after F5"
+    wait "$APP_PID" || fail "dotrun ended with status $?: $(cat "$WORK/dotrun.log")"
+    APP_PID=
+}
+# Plays a recording back to its end; the score file must stay as it is.
+play_back() {
+    cp "$USER_DIR/score.dat" "$WORK/score.before"
+    game --play "$1"
+    local title='^Dotrun — просмотр записи, ×'
+    wait_for 20 sh -c "xdotool search --onlyvisible --name '${title}1\$' >/dev/null" ||
+        fail "no playback window titled ×1: $(cat "$WORK/dotrun.log")"
+    WINDOW="$(xdotool search --onlyvisible --name "${title}1\$" | head -n 1)"
+    key space
+    wait_for 5 sh -c "xdotool search --onlyvisible --name '^Dotrun — просмотр записи, пауза\$' >/dev/null" ||
+        fail "Space does not pause"
+    key space
+    key 2
+    wait_for 5 sh -c "xdotool search --onlyvisible --name '${title}2\$' >/dev/null" || fail "2 does not set the speed"
+    wait_for 120 sh -c "! kill -0 $APP_PID 2>/dev/null" || fail "the playback did not end within 120 s"
+    wait "$APP_PID" || fail "dotrun --play ended with status $?: $(cat "$WORK/dotrun.log")"
+    APP_PID=
+    cmp "$USER_DIR/score.dat" "$WORK/score.before" || fail "dotrun --play changed score.dat"
+}
+
+game --record "$HOME/game.rec"
+enter_name Tester
+key F2
+to_game_over "$USER_DIR/score.dat"
+grep -q '^# maze: ' "$HOME/game.rec" || fail "the recording carries no maze"
+grep -q 'dotrun-replay' "$HOME/game.rec" && fail "the recording names a tool the user does not have"
+echo "recorded a game to its game over: $(grep -c '^box' "$HOME/game.rec") message boxes"
+
+play_back "$HOME/game.rec"
+echo "played it back to its end"
+
+mkdir "$WORK/elsewhere"
+mv "$HOME/game.rec" "$WORK/elsewhere/"
+cp "$OTHER_MAP" "$USER_DIR/map.dat"
+play_back "$WORK/elsewhere/game.rec"
+echo "played it back from another folder beside another maze"
+
+cp "$USER_DIR/score.dat" "$WORK/score.before"
+game --maze "$CATCH_MAP"
+enter_name Mazer
+key F2
+# The game over's record goes to a folder of the game's own.
+to_game_over
+cmp "$USER_DIR/score.dat" "$WORK/score.before" || fail "--maze wrote the user's score.dat"
+cmp "$USER_DIR/map.dat" "$OTHER_MAP" || fail "--maze changed the user's map.dat"
+echo PASS
