@@ -11,7 +11,7 @@
 
 namespace dotrun {
 
-RealClock::RealClock(QObject *parent) : QObject(parent)
+RealClock::RealClock(QObject *parent, std::function<long long()> time) : QObject(parent), time_(std::move(time))
 {
     elapsed_.start();
     // A coarse timer may slip by several percent; the tick needs millisecond accuracy.
@@ -70,6 +70,7 @@ void RealClock::attach(Timers &timers, std::function<void(TimerId)> fire)
 void RealClock::detach()
 {
     wakeUp_.stop();
+    armedAt_.reset();
     if (!timers_)
         return;
     timers_->onChange = {};
@@ -83,9 +84,15 @@ void RealClock::rearm()
     const std::optional<long long> due = timers_ ? timers_->nextDue() : std::nullopt;
     if (!due) {
         wakeUp_.stop();
+        armedAt_.reset();
         return;
     }
-    const long long at = std::max(*due, lastWake_ + frame_);
+    arm(std::max(*due, lastWake_ + frame_));
+}
+
+void RealClock::arm(long long at)
+{
+    armedAt_ = at;
     const long long wait = std::clamp(at - now(), 0LL, static_cast<long long>(std::numeric_limits<int>::max()));
     wakeUp_.start(static_cast<int>(wait));
 }
@@ -95,7 +102,7 @@ void RealClock::wake()
     lastWake_ = now();
     // A handler may open a modal box, whose event loop wakes this clock again
     // for the events that fall due meanwhile: from the next frame on.
-    wakeUp_.start(frame_);
+    arm(lastWake_ + frame_);
     fireDue();
     rearm();
 }

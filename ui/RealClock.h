@@ -28,6 +28,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 #include "Timers.h"
 
@@ -36,7 +37,8 @@ namespace dotrun {
 class RealClock : public QObject {
     Q_OBJECT
 public:
-    explicit RealClock(QObject *parent = nullptr);
+    // time, if given, replaces the monotonic clock (tests run on fake time).
+    explicit RealClock(QObject *parent = nullptr, std::function<long long()> time = {});
     ~RealClock() override;
 
     // Drives timers from now on; each event goes to fire.
@@ -57,6 +59,11 @@ public:
     int frameInterval() const { return frame_; }
     void setFrameInterval(int ms) { frame_ = ms > 0 ? ms : 1; }
 
+    // The time the wake-up is armed for, if it is.
+    std::optional<long long> nextWake() const { return armedAt_; }
+    // The wake-up: fires every event due by now (its timer calls it).
+    void wake();
+
     // Called after the timer events of every wake-up or catch-up that fired
     // any: the window shows what they drew.
     std::function<void()> onFrame;
@@ -66,12 +73,14 @@ protected:
 
 private:
     void rearm();
-    void wake();
+    void arm(long long at);
     // Fires every event due by now; true when it fired any.
     bool fireDue();
-    long long now() const { return elapsed_.elapsed(); }
+    long long now() const { return time_ ? time_() : elapsed_.elapsed(); }
 
     QElapsedTimer elapsed_;
+    std::function<long long()> time_;
+    std::optional<long long> armedAt_;
     long long eventTime_ = 0;
     long long lastWake_ = -1'000'000;
     int frame_ = 16;
