@@ -52,8 +52,8 @@ median() { sort -n "$1" | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }
 memcpy_ns=""
 if [ -x "$BUILD/bin/bench_draw" ]; then
     memcpy_ns=$("$BUILD/bin/bench_draw" --benchmark_filter=BM_memcpy --benchmark_repetitions=5 \
-        --benchmark_report_aggregates_only=true --benchmark_color=false 2>/dev/null |
-        awk '$1 == "BM_memcpy_median" { print $2 }')
+        --benchmark_report_aggregates_only=true 2>/dev/null |
+        sed 's/\x1b\[[0-9;]*m//g' | awk '$1 == "BM_memcpy_median" { print $2 }')
 fi
 for path in full recorded; do
     m=$(median "$WORK/$path.times")

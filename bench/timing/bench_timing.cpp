@@ -3,7 +3,7 @@
 // the nominal one, the process's and the X server's CPU use, the repaints,
 // the wake-ups and the system calls a second.
 //
-//   bench_timing [--seconds S] [--scenario NAME]
+//   bench_timing [--seconds S] [--scenario NAME] [--interval MS]
 //
 // Scenarios:
 //   chase  three ghosts out of the house in the upper half of a maze, the
@@ -267,10 +267,13 @@ private:
 int main(int argc, char *argv[])
 {
     double seconds = 2.0;
+    int only = 0;
     std::vector<Scenario> scenarios{Scenario::Chase, Scenario::Eat, Scenario::Maze};
     for (int k = 1; k < argc; ++k) {
         if (std::strcmp(argv[k], "--seconds") == 0 && k + 1 < argc) {
             seconds = std::atof(argv[++k]);
+        } else if (std::strcmp(argv[k], "--interval") == 0 && k + 1 < argc) {
+            only = std::atoi(argv[++k]);
         } else if (std::strcmp(argv[k], "--scenario") == 0 && k + 1 < argc) {
             const char *name = argv[++k];
             scenarios.clear();
@@ -278,7 +281,7 @@ int main(int argc, char *argv[])
                 if (std::strcmp(name, scenarioName(s)) == 0)
                     scenarios.push_back(s);
         } else {
-            std::fprintf(stderr, "usage: bench_timing [--seconds S] [--scenario chase|eat|maze]\n");
+            std::fprintf(stderr, "usage: bench_timing [--seconds S] [--scenario chase|eat|maze] [--interval MS]\n");
             return 2;
         }
     }
@@ -393,6 +396,8 @@ int main(int argc, char *argv[])
             return 1;
         }
         for (int iv : intervals) {
+            if (only > 0 && iv != only)
+                continue;
             interval = iv;
             form.game().newGame();
             s.timers.setInterval(TimerId::Timer1, iv);
