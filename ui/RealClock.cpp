@@ -99,6 +99,13 @@ void RealClock::arm(long long at)
 
 void RealClock::wake()
 {
+    // A wake-up a little before the due time (the timer's millisecond
+    // rounding) waits for it, and is no frame of its own.
+    const std::optional<long long> due = timers_ ? timers_->nextDue() : std::nullopt;
+    if (!due || *due > now()) {
+        rearm();
+        return;
+    }
     lastWake_ = now();
     // A handler may open a modal box, whose event loop wakes this clock again
     // for the events that fall due meanwhile: from the next frame on.

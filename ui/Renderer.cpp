@@ -269,10 +269,13 @@ void Renderer::refold(const GameState &state)
         const i16 old = folded_[k];
         folded_[k] = cells[k];
         if (animated(old) != animated(cells[k])) {
-            if (animated(old))
-                animated_.erase(std::find(animated_.begin(), animated_.end(), i));
-            else
+            if (animated(old)) {
+                const auto at = std::find(animated_.begin(), animated_.end(), i);
+                if (at != animated_.end())
+                    animated_.erase(at);
+            } else {
                 animated_.push_back(i);
+            }
         }
         apply(i);
     }
