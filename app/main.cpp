@@ -77,6 +77,12 @@ int main(int argc, char *argv[])
     }
     // The window's Wayland app_id and X11 class name the desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.dotrun.Dotrun"));
+    // The X server's shared-memory images cost a sync round trip at every
+    // repaint; with a small repaint a frame, plain image requests cost less
+    // (in real play at a 2 ms tick: a third fewer wake-ups and of the game's
+    // CPU). A user's own setting wins.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     qtHandler = qInstallMessageHandler(whileConnecting);
     QApplication app(argc, argv);
     qInstallMessageHandler(qtHandler);

@@ -1,5 +1,7 @@
 #include "Timers.h"
 
+#include <algorithm>
+
 namespace dotrun {
 
 Timers::Timers()
@@ -85,6 +87,20 @@ std::optional<TimerId> Timers::takeDue(long long until)
     }
     ++fired[static_cast<std::size_t>(next)];
     return static_cast<TimerId>(next + 1);
+}
+
+std::optional<Timers::Event> Timers::takeNext(long long now, long long after)
+{
+    const std::optional<TimerId> id = firstDue(now);
+    if (!id)
+        return std::nullopt;
+    Timer &t = timer(*id);
+    const long long time = std::max(now - t.due > CatchUpWindow ? now : t.due, after);
+    t.due += t.interval;
+    if (t.due <= time)
+        t.due = time + t.interval;
+    ++fired[static_cast<std::size_t>(*id) - 1];
+    return Event{*id, time};
 }
 
 void Timers::advance(long long ms, const std::function<void(TimerId)> &fire, const std::function<bool()> &stop)

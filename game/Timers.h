@@ -8,11 +8,15 @@
 // one instant fire in the order Timer1, Timer2, Timer3.
 //
 // Time comes from outside. Without a clock the timers run on virtual time
-// that only advance() moves (tests, replays, fuzzing). With a clock (the real
-// game) the time is the clock's, the platform wakes the timers up when the
-// next one falls due (nextDue, takeDue), and a timer that fell behind by a
-// whole interval or more starts counting again from the present instead of
-// firing the beats it missed.
+// that only advance() moves (tests, replays, fuzzing). With a clock the time
+// is the clock's and the platform wakes the timers up (nextDue):
+//  - the real game takes each beat with takeNext(), at its own due time, so a
+//    wake-up that comes late fires the beats it missed, in order; only a beat
+//    more than CatchUpWindow behind (the program was stopped or starved)
+//    starts its timer counting anew from the present;
+//  - a recorded clock (replays of recordings) takes the events at the times
+//    written down with takeDue(), where a timer whose next beat would already
+//    be past starts counting anew from the present.
 #pragma once
 
 #include <array>
@@ -57,8 +61,21 @@ public:
     // Timer1, Timer2, Timer3), left as it is.
     std::optional<TimerId> firstDue(long long until) const;
     // The timer that falls due first at or before until, with its count moved
-    // on to its next due time; nothing when none is due by then.
+    // on to its next due time; nothing when none is due by then. On a clock,
+    // a next due time not after the clock's present becomes present + interval.
     std::optional<TimerId> takeDue(long long until);
+
+    // One event of the real clock at the present `now`: the timer that falls
+    // due first by then and the time its event takes, which is its own due
+    // time, or `now` for a beat more than CatchUpWindow ms behind, and never
+    // before `after` (the time of the event before). The count moves on as
+    // takeDue's does with that time as the present.
+    struct Event {
+        TimerId id;
+        long long time;
+    };
+    static constexpr long long CatchUpWindow = 200;
+    std::optional<Event> takeNext(long long now, long long after);
 
     // Virtual time: advances it by ms and calls fire for every timer that
     // falls due meanwhile, at its due time, in time order. Stops early when

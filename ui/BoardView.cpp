@@ -30,7 +30,7 @@ BoardView::BoardView(Renderer &renderer, QWidget *parent)
 
     frameTimer_.setSingleShot(true);
     frameTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&frameTimer_, &QTimer::timeout, this, [this] { showChanges(); });
+    connect(&frameTimer_, &QTimer::timeout, this, &BoardView::showFrame);
 }
 
 int BoardView::virtualKey(int qtKey)
@@ -51,27 +51,37 @@ void BoardView::drawn(const GameState &state)
     if (fullRepaint_) {
         renderer_.paint(state);
         update();
+        if (onShown)
+            onShown();
         return;
     }
     renderer_.record(state);
-    // One look at the image per display refresh: the draws in between only
-    // leave their record.
+    pending_ = true;
+    // A batch of timer events ends with showFrame(), which stops this timer;
+    // a draw of another event (a key, a click) is shown at the next refresh.
     if (frameTimer_.isActive() || !isVisible())
         return;
     const qint64 since = sinceShown_.isValid() ? sinceShown_.elapsed() : frameInterval();
     frameTimer_.start(static_cast<int>(std::max<qint64>(0, frameInterval() - since)));
 }
 
-void BoardView::showChanges()
+void BoardView::showFrame()
 {
+    frameTimer_.stop();
+    if (!pending_)
+        return;
+    pending_ = false;
     sinceShown_.start();
-    const QPoint origin = contentsRect().topLeft();
+    // One request for all the changed cells: the runs of a row, merged with
+    // the runs above and below them.
     const QRect inner = contentsRect();
-    for (const QRect &cells : renderer_.refresh()) {
-        const QRect r = cells.translated(origin) & inner;
-        if (!r.isEmpty())
-            update(r);
-    }
+    QRegion dirty;
+    for (const QRect &cells : renderer_.refresh())
+        dirty += cells.translated(inner.topLeft()) & inner;
+    if (!dirty.isEmpty())
+        update(dirty);
+    if (onShown)
+        onShown();
 }
 
 int BoardView::physicalKey(quint32 scanCode, quint32 keySymbol)

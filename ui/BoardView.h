@@ -2,9 +2,11 @@
 // renderer's persistent image inside a 2-pixel sunken border and turns key
 // presses into virtual-key codes for the game.
 //
-// A draw is recorded, not painted: the surface asks for a repaint of the
-// cells that changed at most once per display refresh, and paints the image
-// only inside them. DOTRUN_FULL_REPAINT=1 in the environment instead repaints
+// A draw is recorded, not painted: the surface shows a frame (one repaint
+// request for all the cells that changed since the last one) when the real
+// clock has fired a batch of timer events (showFrame), or for a draw of some
+// other event at the next display refresh, and paints the image only inside
+// those cells. DOTRUN_FULL_REPAINT=1 in the environment instead repaints
 // every cell and the whole surface at every draw (the reference path, for
 // comparison).
 #pragma once
@@ -31,8 +33,10 @@ public:
     // what the surface shows from now on.
     void drawn(const GameState &state);
 
-    // True when every draw repaints everything (DOTRUN_FULL_REPAINT=1).
-    bool fullRepaint() const { return fullRepaint_; }
+    // Shows the draws recorded since the last frame now.
+    void showFrame();
+    // Called whenever the surface shows a frame: the window sets its labels.
+    std::function<void()> onShown;
 
     // Receives the virtual-key code of every key-down, auto-repeat included.
     std::function<void(int)> onKeyDown;
@@ -52,12 +56,11 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    // Brings the image up to date and asks for a repaint of what changed.
-    void showChanges();
     int frameInterval() const;  // ms between two display refreshes
 
     Renderer &renderer_;
     bool fullRepaint_ = false;
+    bool pending_ = false;  // draws recorded since the last frame
     QTimer frameTimer_;
     QElapsedTimer sinceShown_;
     // F2..F5 whose key-down arrived here and whose key-up has not yet.

@@ -57,6 +57,10 @@ MessageDialog::MessageDialog(const QString &text, QWidget *parent) : QDialog(par
 std::unique_ptr<QInputDialog> makeNamePrompt(QWidget *parent)
 {
     auto dialog = std::make_unique<QInputDialog>(parent);
+    // Before the dialog makes its buttons: without icons the standard buttons
+    // look up no icon theme and decode no images, the slowest part of
+    // showing the prompt.
+    dialog->setStyleSheet(QStringLiteral("QDialogButtonBox { dialogbuttonbox-buttons-have-icons: 0; }"));
     dialog->setWindowTitle(QString::fromUtf8(texts::AppTitle));
     dialog->setInputMode(QInputDialog::TextInput);
     dialog->setLabelText(QString::fromUtf8(texts::NamePrompt));

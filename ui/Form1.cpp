@@ -14,6 +14,7 @@
 #include "Buttons.h"
 #include "Form2.h"
 #include "Icon.h"
+#include "QtPlatform.h"
 #include "ScoreFile.h"
 #include "Texts.h"
 
@@ -70,6 +71,8 @@ QLabel *valueLabel(QWidget *parent, const char *name, int y)
     auto *label = new QLabel(QStringLiteral("0"), parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(0, y, 105, 17);
+    // A fixed size: a new number asks the panel for no new layout.
+    label->setFixedSize(105, 17);
     label->setAlignment(Qt::AlignCenter);
     label->setAutoFillBackground(false);
     label->setFont(valueFont());
@@ -104,6 +107,11 @@ Form1::Form1(Platform &platform, QWidget *parent) : QWidget(parent), platform_(p
     setPalette(pal);
 
     buildLayout();
+    Picture1->onShown = [this] { showLabels(); };
+    if (auto *real = dynamic_cast<QtPlatform *>(&platform_)) {
+        labelsPaced_ = true;
+        real->setWindowHooks([this] { Picture1->showFrame(); }, [this] { showLabels(); });
+    }
     platform_.setWindow(this);
     platform_.attach(state_.timers, [this](TimerId id) { guarded([this, id] { game_.onTimer(id); }); });
 }
@@ -111,6 +119,8 @@ Form1::Form1(Platform &platform, QWidget *parent) : QWidget(parent), platform_(p
 Form1::~Form1()
 {
     platform_.detach();
+    if (auto *real = dynamic_cast<QtPlatform *>(&platform_))
+        real->setWindowHooks({}, {});
     if (form2_)
         delete form2_.data();
 }
@@ -255,20 +265,27 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
 void Form1::drawn()
 {
     Picture1->drawn(state_);
-    labelsChanged();
+    if (!labelsPaced_)
+        showLabels();
 }
 
 void Form1::labelsChanged()
 {
-    // A label repaints only when its text changes.
-    auto show = [](QLabel *label, int value) {
-        const QString text = QString::number(value);
-        if (label->text() != text)
-            label->setText(text);
+    showLabels();
+}
+
+void Form1::showLabels()
+{
+    // A label is set, and repaints, only when its number changes.
+    auto show = [](QLabel *label, i16 value, i16 &shown) {
+        if (value != shown) {
+            shown = value;
+            label->setText(QString::number(value));
+        }
     };
-    show(Llevel, state_.labels.level);
-    show(Lscore, state_.labels.score);
-    show(Llife, state_.labels.lives);
+    show(Llevel, state_.labels.level, shownLabels_.level);
+    show(Lscore, state_.labels.score, shownLabels_.score);
+    show(Llife, state_.labels.lives, shownLabels_.lives);
 }
 
 void Form1::runStateChanged()

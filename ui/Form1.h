@@ -75,6 +75,8 @@ protected:
 
 private:
     void buildLayout();
+    // Sets the value labels whose number differs from what they show.
+    void showLabels();
     // Runs a command of the rules; a fault they could not handle stops the game.
     template <typename Command>
     void guarded(Command command);
@@ -85,6 +87,10 @@ private:
     Renderer renderer_;
     QPointer<Form2> form2_;
     bool closed_ = false;
+    // On the real clock the labels of a draw are set when its frame is shown;
+    // elsewhere (virtual time) at the draw.
+    bool labelsPaced_ = false;
+    Labels shownLabels_{};
 };
 
 }  // namespace dotrun

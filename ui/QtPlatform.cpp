@@ -20,8 +20,11 @@ QtPlatform::QtPlatform(const QString &levelFile, const QString &scoreDirectory, 
 void QtPlatform::attach(Timers &timers, Fire fire)
 {
     clock_.attach(timers, [this, fire = std::move(fire)](TimerId id) {
-        if (PlatformObserver *o = observer())
+        if (PlatformObserver *o = observer()) {
+            if (showLabels_)
+                showLabels_();
             o->timerFired(id);
+        }
         fire(id);
     });
 }
@@ -43,11 +46,16 @@ void QtPlatform::showMessage(QWidget *parent, const QString &text)
     const QPointer<QWidget> before = QApplication::activeWindow();
     if (PlatformObserver *o = observer())
         o->messageOpened(text);
+    // The board behind the box shows the draws made before it opened.
+    if (clock_.onFrame)
+        clock_.onFrame();
     {
         MessageDialog box(text, parent);
         box.exec();
     }
-    clock_.mark();
+    // The timer events that fell due while the box was open come before
+    // whatever follows its closing.
+    clock_.boxClosed();
     if (PlatformObserver *o = observer())
         o->messageClosed();
     if (before && before != parent && before->isVisible() && !before->isMinimized()) {

@@ -39,11 +39,22 @@ public:
     // The time of the event being handled (see RealClock).
     long long eventTime() const { return clock_.eventTime(); }
 
+    // The game window's hooks: showFrame shows what the draws so far left
+    // (after every batch of timer events and before a message box opens);
+    // showLabels brings the labels up to date before an observer hears of a
+    // timer event, so that what it reads is the state the event meets.
+    void setWindowHooks(std::function<void()> showFrame, std::function<void()> showLabels)
+    {
+        clock_.onFrame = std::move(showFrame);
+        showLabels_ = std::move(showLabels);
+    }
+
 private:
     QString levelFile_;
     QString scoreDirectory_;
     RealClock clock_;
     Generator generator_;
+    std::function<void()> showLabels_;
 };
 
 }  // namespace dotrun

@@ -2,21 +2,24 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace dotrun {
 
-RealClock::RealClock(QObject *parent) : QObject(parent)
+RealClock::RealClock(QObject *parent, std::function<long long()> time) : QObject(parent), time_(std::move(time))
 {
     elapsed_.start();
     // A coarse timer may slip by several percent; the tick needs millisecond accuracy.
     wakeUp_.setTimerType(Qt::PreciseTimer);
     wakeUp_.setSingleShot(true);
     connect(&wakeUp_, &QTimer::timeout, this, &RealClock::wake);
-    // Keys and clicks take their time as they reach the program, before any
-    // window acts on them.
+    // Keys and clicks catch up as they reach the program, before any window
+    // acts on them.
     if (QCoreApplication *app = QCoreApplication::instance())
         app->installEventFilter(this);
 }
@@ -29,7 +32,12 @@ bool RealClock::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-    case QEvent::Close: mark(); break;
+        // Input that a message box would have blocked had the box opened on
+        // time is blocked here.
+        if (catchUp())
+            return true;
+        break;
+    case QEvent::Close: eventTime_ = now(); break;
     default: break;
     }
     return QObject::eventFilter(watched, event);
@@ -43,16 +51,26 @@ RealClock::~RealClock()
 void RealClock::attach(Timers &timers, std::function<void(TimerId)> fire)
 {
     detach();
+    if (const QScreen *screen = QGuiApplication::primaryScreen(); screen && screen->refreshRate() >= 1)
+        setFrameInterval(static_cast<int>(std::floor(1000.0 / screen->refreshRate())));
     timers_ = &timers;
     fire_ = std::move(fire);
     timers.useClock([this] { return eventTime_; });
-    timers.onChange = [this] { rearm(); };
+    timers.onChange = [this] {
+        // While events fire the wake-up is armed for the next frame already;
+        // it is set anew once they are done.
+        if (firing_ > 0)
+            changed_ = true;
+        else
+            rearm();
+    };
     rearm();
 }
 
 void RealClock::detach()
 {
     wakeUp_.stop();
+    armedAt_.reset();
     if (!timers_)
         return;
     timers_->onChange = {};
@@ -66,27 +84,74 @@ void RealClock::rearm()
     const std::optional<long long> due = timers_ ? timers_->nextDue() : std::nullopt;
     if (!due) {
         wakeUp_.stop();
+        armedAt_.reset();
         return;
     }
-    const long long wait = std::clamp(*due - now(), 0LL, static_cast<long long>(std::numeric_limits<int>::max()));
+    arm(std::max(*due, lastWake_ + frame_));
+}
+
+void RealClock::arm(long long at)
+{
+    armedAt_ = at;
+    const long long wait = std::clamp(at - now(), 0LL, static_cast<long long>(std::numeric_limits<int>::max()));
     wakeUp_.start(static_cast<int>(wait));
 }
 
 void RealClock::wake()
 {
-    // Every timer due by now fires, in due order. A handler may open a modal
-    // box; its nested event loop wakes this clock again for the timers that
-    // fall due meanwhile, so the wake-up is armed before each event.
-    while (timers_) {
-        mark();
-        const std::optional<TimerId> id = timers_->takeDue(eventTime_);
-        if (!id)
-            break;
+    // A wake-up a little before the due time (the timer's millisecond
+    // rounding) waits for it, and is no frame of its own.
+    const std::optional<long long> due = timers_ ? timers_->nextDue() : std::nullopt;
+    if (!due || *due > now()) {
         rearm();
-        const std::function<void(TimerId)> fire = fire_;  // the handler may detach
-        fire(*id);
+        return;
     }
+    lastWake_ = now();
+    // A handler may open a modal box, whose event loop wakes this clock again
+    // for the events that fall due meanwhile: from the next frame on.
+    arm(lastWake_ + frame_);
+    fireDue();
     rearm();
+}
+
+bool RealClock::fireDue()
+{
+    if (!timers_)
+        return false;
+    const long long until = now();
+    bool fired = false;
+    ++firing_;
+    while (timers_) {
+        const std::optional<Timers::Event> event = timers_->takeNext(until, eventTime_);
+        if (!event)
+            break;
+        eventTime_ = event->time;
+        fired = true;
+        const std::function<void(TimerId)> fire = fire_;  // the handler may detach
+        fire(event->id);
+    }
+    --firing_;
+    if (changed_) {
+        changed_ = false;
+        rearm();
+    }
+    if (fired && onFrame)
+        onFrame();
+    return fired;
+}
+
+bool RealClock::catchUp()
+{
+    const long before = boxes_;
+    fireDue();
+    eventTime_ = std::max(eventTime_, now());
+    return boxes_ != before;
+}
+
+void RealClock::boxClosed()
+{
+    ++boxes_;
+    catchUp();
 }
 
 }  // namespace dotrun

@@ -1,13 +1,26 @@
 // The game's timers on real time. Time is read from a monotonic clock in
-// milliseconds; one precise Qt timer wakes the game when the next of its
-// timers falls due, and is re-armed whenever a timer changes. Modal message
-// boxes run a nested event loop, so timer events go on while one is open.
+// milliseconds; one precise Qt timer wakes the game, and is re-armed whenever
+// a timer changes.
 //
-// The time the game's timers see is that of the event being handled: it is
-// taken when a timer event, a key or a mouse button reaches the program and
-// when a message box closes, and stays the same while the event is handled.
-// So every reading the rules make is one a recording can write down (the
-// event's time) and a playback can give back.
+// Wake-ups are paced to the screen: the clock wakes when the next timer
+// falls due, but never sooner than one display frame after its last wake-up,
+// and then fires every timer event due by then, in due order (ties Timer1,
+// Timer2, Timer3), each at its own due time. At intervals longer than a
+// frame every event comes on time; at shorter ones (12 and 2 ms) a frame's
+// events come together, and the window shows the frame once after them.
+//
+// Input does not wait for the frame: a key or a mouse button first catches
+// up, firing every timer event due by its own time, and only then acts, so
+// ticks and input keep the order of their times. When the catch-up opened a
+// message box the input is dropped, as the box would have blocked it. A
+// message box that closes catches up in the same way before the code that
+// opened it goes on.
+//
+// The time the game's timers see is that of the event being handled: a timer
+// event's due time, or the moment a key, a mouse button or a close reached
+// the program or a message box closed. It stays the same while the event is
+// handled. So every reading the rules make is one a recording can write down
+// (the event's time) and a playback can give back.
 #pragma once
 
 #include <QElapsedTimer>
@@ -15,6 +28,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 #include "Timers.h"
 
@@ -23,7 +37,8 @@ namespace dotrun {
 class RealClock : public QObject {
     Q_OBJECT
 public:
-    explicit RealClock(QObject *parent = nullptr);
+    // time, if given, replaces the monotonic clock (tests run on fake time).
+    explicit RealClock(QObject *parent = nullptr, std::function<long long()> time = {});
     ~RealClock() override;
 
     // Drives timers from now on; each event goes to fire.
@@ -32,19 +47,46 @@ public:
 
     // The time of the event being handled, in milliseconds since start-up.
     long long eventTime() const { return eventTime_; }
-    // Takes the time of a new event (a message box has just closed).
-    void mark() { eventTime_ = now(); }
+    // Fires every timer event due by now, then takes the time of a new event
+    // (input, or a message box that has just closed). True when a message
+    // box was opened and closed meanwhile.
+    bool catchUp();
+    // A modal box has closed: counts it and catches up.
+    void boxClosed();
+
+    // The time between two wake-ups at the least, in milliseconds (from the
+    // screen's refresh rate unless set).
+    int frameInterval() const { return frame_; }
+    void setFrameInterval(int ms) { frame_ = ms > 0 ? ms : 1; }
+
+    // The time the wake-up is armed for, if it is.
+    std::optional<long long> nextWake() const { return armedAt_; }
+    // The wake-up: fires every event due by now (its timer calls it).
+    void wake();
+
+    // Called after the timer events of every wake-up or catch-up that fired
+    // any: the window shows what they drew.
+    std::function<void()> onFrame;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rearm();
-    void wake();
-    long long now() const { return elapsed_.elapsed(); }
+    void arm(long long at);
+    // Fires every event due by now; true when it fired any.
+    bool fireDue();
+    long long now() const { return time_ ? time_() : elapsed_.elapsed(); }
 
     QElapsedTimer elapsed_;
+    std::function<long long()> time_;
+    std::optional<long long> armedAt_;
     long long eventTime_ = 0;
+    long long lastWake_ = -1'000'000;
+    int frame_ = 16;
+    int firing_ = 0;        // depth of fireDue calls in progress (message boxes nest them)
+    bool changed_ = false;  // a timer changed while firing
+    long boxes_ = 0;
     QTimer wakeUp_;
     Timers *timers_ = nullptr;
     std::function<void(TimerId)> fire_;

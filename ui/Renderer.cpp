@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace dotrun {
 
@@ -38,13 +39,11 @@ Renderer::Renderer(Sprites sprites)
 Renderer::View Renderer::viewOf(const QImage &image)
 {
     View v{image.constBits(), image.bytesPerLine(), image.width(), image.height()};
-    if (v.width > 0 && v.height > 0 && v.width % CellPixels == 0 && v.height % CellPixels == 0 &&
-        image.format() == QImage::Format_RGB32) {
-        v.cols = v.width / CellPixels;
-        v.rows = v.height / CellPixels;
-    } else {
-        blockwise_ = false;
-    }
+    if (v.width <= 0 || v.height <= 0 || v.width % CellPixels != 0 || v.height % CellPixels != 0 ||
+        image.format() != QImage::Format_RGB32)
+        throw std::invalid_argument("a sprite is not a whole number of cells in Format_RGB32");
+    v.cols = v.width / CellPixels;
+    v.rows = v.height / CellPixels;
     return v;
 }
 
@@ -147,21 +146,27 @@ void Renderer::paint(const GameState &state)
             }
         }
     }
-    if (blockwise_) {
-        fold(state);
-        shown_ = target_;
-    }
+    fold(state);
+    shown_ = target_;
 }
 
 void Renderer::record(const GameState &state)
 {
-    if (!blockwise_) {
-        paint(state);
-        return;
-    }
-    fold(state);
+    if (folds_)
+        refold(state);
+    else
+        fold(state);
     pending_ = true;
 }
+
+namespace {
+
+bool animated(i16 code)
+{
+    return code >= CellPlayerLeft && code <= CellGhostBlue;
+}
+
+}  // namespace
 
 void Renderer::fold(const GameState &state)
 {
@@ -173,11 +178,18 @@ void Renderer::fold(const GameState &state)
     const View *const pust = byCode[CellEmpty];
     const View *chosen = nullptr;
     const auto &cells = state.board.cells();
+    cover_.fill(Piece{});
+    animated_.clear();
+    odd_ = 0;
 
     for (int row = 0; row < BoardRows; ++row) {
         for (int col = 0; col < BoardCols; ++col) {
             const int i = row * BoardCols + col;
             const i16 code = cells[static_cast<std::size_t>(i)];
+            if (animated(code))
+                animated_.push_back(i);
+            if (!ownSprite(code) && code != CellGhostHouse && code != CellCovered)
+                ++odd_;
             if (code >= 0 && code <= CellGhostHouse && byCode[static_cast<std::size_t>(code)])
                 chosen = byCode[static_cast<std::size_t>(code)];
             if (code == CellCovered)
@@ -190,10 +202,87 @@ void Renderer::fold(const GameState &state)
             const int rows = std::min(s.rows, BoardRows - row);
             const int cols = std::min(s.cols, BoardCols - col);
             for (int dy = 0; dy < rows; ++dy)
-                for (int dx = 0; dx < cols; ++dx)
-                    target_[static_cast<std::size_t>(i + dy * BoardCols + dx)] =
+                for (int dx = 0; dx < cols; ++dx) {
+                    const auto k = static_cast<std::size_t>(i + dy * BoardCols + dx);
+                    target_[k] = cover_[k] =
                         Piece{s.bits + dy * CellPixels * s.bytesPerLine + dx * CellBytes, s.bytesPerLine};
+                }
         }
+    }
+    folded_ = cells;
+    foldedTable_ = &byCode;
+    folds_ = true;
+}
+
+void Renderer::refold(const GameState &state)
+{
+    // With every code a sprite of its own, a ghost house or covered, a block
+    // depends only on its own cell: its sprite, or for a covered cell the
+    // house piece over it (the houses are where they were) or else what it
+    // showed. A change of a house, or a board with other codes (before or
+    // now), needs the whole scan.
+    const auto &cells = state.board.cells();
+    std::array<int, Cells> changed;
+    int n = 0;
+    int odd = odd_;
+    bool whole = odd_ > 0;
+    constexpr int PerWord = sizeof(std::uint64_t) / sizeof(i16);
+    static_assert(Cells % PerWord == 0);
+    for (int w = 0; w < Cells / PerWord; ++w) {
+        std::uint64_t now = 0, before = 0;
+        std::memcpy(&now, cells.data() + w * PerWord, sizeof now);
+        std::memcpy(&before, folded_.data() + w * PerWord, sizeof before);
+        if (now == before)
+            continue;
+        for (int k = w * PerWord; k < (w + 1) * PerWord; ++k) {
+            const i16 code = cells[static_cast<std::size_t>(k)];
+            const i16 old = folded_[static_cast<std::size_t>(k)];
+            if (code == old)
+                continue;
+            changed[static_cast<std::size_t>(n++)] = k;
+            if (code == CellGhostHouse || old == CellGhostHouse)
+                whole = true;
+            const bool oddNow = !ownSprite(code) && code != CellGhostHouse && code != CellCovered;
+            const bool oddBefore = !ownSprite(old) && old != CellGhostHouse && old != CellCovered;
+            odd += static_cast<int>(oddNow) - static_cast<int>(oddBefore);
+        }
+    }
+    if (whole || odd > 0) {
+        fold(state);
+        return;
+    }
+
+    const auto &byCode = tableFor(state);
+    auto apply = [this, &byCode](int i) {
+        const auto k = static_cast<std::size_t>(i);
+        const i16 code = folded_[k];
+        if (ownSprite(code)) {
+            const View &s = *byCode[static_cast<std::size_t>(code)];
+            target_[k] = Piece{s.bits, s.bytesPerLine};
+        } else if (cover_[k].bits) {  // covered by a house
+            target_[k] = cover_[k];
+        }
+    };
+    for (int j = 0; j < n; ++j) {
+        const int i = changed[static_cast<std::size_t>(j)];
+        const auto k = static_cast<std::size_t>(i);
+        const i16 old = folded_[k];
+        folded_[k] = cells[k];
+        if (animated(old) != animated(cells[k])) {
+            if (animated(old)) {
+                const auto at = std::find(animated_.begin(), animated_.end(), i);
+                if (at != animated_.end())
+                    animated_.erase(at);
+            } else {
+                animated_.push_back(i);
+            }
+        }
+        apply(i);
+    }
+    if (&byCode != foldedTable_) {
+        foldedTable_ = &byCode;
+        for (int i : animated_)
+            apply(i);
     }
 }
 

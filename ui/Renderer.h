@@ -33,6 +33,10 @@ public:
     Renderer(const Renderer &) = delete;
     Renderer &operator=(const Renderer &) = delete;
 
+    // The renderer needs sprites whose sizes are whole cells (20 x 20, and
+    // 100 x 60 for the ghost house) in Format_RGB32; others throw
+    // std::invalid_argument.
+
     // Scans the board row by row and copies each cell's sprite for the
     // state's animation frame and power look (code 20 paints nothing). A code
     // without a sprite repeats the sprite chosen last in the same call, or
@@ -85,9 +89,15 @@ private:
         qsizetype bytesPerLine = 0;
     };
     // Applies one draw of the state to `target_`, block by block, in the
-    // order a full repaint paints.
+    // order a full repaint paints: fold() every cell, refold() only the cells
+    // whose code changed since the last fold and, when the frame or the power
+    // look changed, the animated ones. refold() needs a board whose every code
+    // has a sprite of its own or is 20; others are folded whole.
     void fold(const GameState &state);
+    void refold(const GameState &state);
     const std::array<const View *, 18> &tableFor(const GameState &state) const;
+    // True for a code with a cell-sized sprite of its own (0..9, 11..16).
+    static bool ownSprite(i16 code) { return code >= 0 && code <= CellWallHorizontal && code != 10; }
 
     Sprites sprites_;
     QImage black_;  // one black cell: what every block shows at the start
@@ -100,14 +110,20 @@ private:
     std::array<std::array<const View *, 18>, 2> power_{};
     std::array<View, 25> views_{};
 
-    // False when some sprite is not a whole number of cells in size: then
-    // blocks cannot stand for pixels, and record() paints at once.
-    bool blockwise_ = true;
     std::array<Piece, Cells> target_{};         // what each block must show
     mutable std::array<Piece, Cells> shown_{};  // what each block of image_ shows
     mutable bool pending_ = false;              // target_ may differ from shown_
     mutable bool repaintAll_ = false;
     mutable std::vector<QRect> changed_;
+
+    // What the last fold saw: the codes, the sprite table, the pieces of the
+    // ghost houses that code-20 blocks show, and the cells with animated codes.
+    std::array<i16, Cells> folded_{};
+    const std::array<const View *, 18> *foldedTable_ = nullptr;
+    std::array<Piece, Cells> cover_{};
+    std::vector<int> animated_;
+    int odd_ = 0;         // cells with a code that has no sprite of its own (not 17 or 20)
+    bool folds_ = false;  // a fold has been made
 };
 
 }  // namespace dotrun

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Runs the built timing benchmark in a private X session (Xvfb + openbox),
-# once on the window's full-repaint path (DOTRUN_FULL_REPAINT=1) and once on
-# the recorded one, and compares the two at every interval.
+# Runs the built timing benchmark in a private X session (Xvfb + openbox) on
+# the window's full-repaint path (DOTRUN_FULL_REPAINT=1) and on the recorded
+# one, and, with --before, on the recorded path of another build of the
+# same benchmark (an older tree), then compares them step by step.
 #
-#   bench/timing/run.sh [BUILD_DIR] [-- bench_timing arguments]
+#   bench/timing/run.sh [BUILD_DIR] [--before OLD_BUILD_DIR] [-- bench_timing arguments]
 #
 # BUILD_DIR defaults to build/ at the top of the tree; the benchmark must
 # have been built there (cmake --build BUILD_DIR --target bench_timing).
@@ -11,16 +12,22 @@ set -uo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 BUILD="$ROOT/build"
-if [ $# -gt 0 ] && [ "$1" != "--" ]; then
+BEFORE=""
+if [ $# -gt 0 ] && [ "$1" != "--" ] && [ "$1" != "--before" ]; then
     BUILD="$(cd "$1" && pwd)"
     shift
 fi
-[ "${1:-}" = "--" ] && shift
-BENCH="$BUILD/bin/bench_timing"
-if [ ! -x "$BENCH" ]; then
-    echo "no benchmark at $BENCH; build it first: cmake --build $BUILD --target bench_timing" >&2
-    exit 1
+if [ "${1:-}" = "--before" ]; then
+    BEFORE="$(cd "$2" && pwd)"
+    shift 2
 fi
+[ "${1:-}" = "--" ] && shift
+for b in "$BUILD" ${BEFORE:+"$BEFORE"}; do
+    if [ ! -x "$b/bin/bench_timing" ]; then
+        echo "no benchmark at $b/bin/bench_timing; build it first: cmake --build $b --target bench_timing" >&2
+        exit 1
+    fi
+done
 
 source "$ROOT/tests/xvfb/xsession.sh"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/dotrun-bench.XXXXXX")"
@@ -28,18 +35,39 @@ trap 'stop_x_session; rm -rf "$WORK"' EXIT
 start_x_session "$WORK" || exit 1
 mkdir -m 700 "$WORK/runtime"
 status=0
-for path in full recorded; do
-    full=0
-    [ "$path" = full ] && full=1
-    env -u QT_SCALE_FACTOR QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$WORK/runtime" DOTRUN_FULL_REPAINT=$full \
-        DOTRUN_XSERVER_PID="${X_PIDS[0]}" "$BENCH" "$@" 2>"$WORK/$path.steps" || status=1
-    grep -v '^step ' "$WORK/$path.steps" >&2
+run() {  # NAME BUILD FULL MITSHM [bench_timing arguments]
+    local name=$1 build=$2 full=$3 shm=$4
+    shift 4
+    echo "== $name =="
+    env -u QT_SCALE_FACTOR QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$WORK/runtime" DOTRUN_FULL_REPAINT=$full DOTRUN_BENCH_MITSHM=$shm \
+        DOTRUN_MAP="$ROOT/assets/map.dat" DOTRUN_XSERVER_PID="${X_PIDS[0]}" "$build/bin/bench_timing" "$@" \
+        2>"$WORK/$name.steps" || status=1
+    grep -v '^step ' "$WORK/$name.steps" >&2
     echo
-done
-echo "Recorded path against the full-repaint path (CPU ratios, recorded / full):"
+}
+# The older build and the full-repaint path keep the shared-memory images
+# (their best case); the recorded path goes without them, as the game does.
+[ -n "$BEFORE" ] && run before "$BEFORE" 0 1 "$@"
+run full "$BUILD" 1 1 "$@"
+run recorded "$BUILD" 0 0 "$@"
+
+# Step lines: scenario interval deviation cpu xcpu repaints wakeups syscalls lost
+key() { grep '^step ' "$WORK/$1.steps" | awk '{ print $2 "/" $3, $4, $5, $6, $7, $8, $9, $10 }' | sort; }
+echo "Game + X server CPU (% of one core) on each path, and the recorded path's ratio to the others:"
 echo
-echo "| Timer1 interval (ms) | Deviation full | Deviation recorded | Game CPU ratio | X server CPU ratio |"
-echo "|---:|---:|---:|---:|---:|"
-join <(grep '^step ' "$WORK/full.steps" | cut -d' ' -f2-) <(grep '^step ' "$WORK/recorded.steps" | cut -d' ' -f2-) |
-    sort -rn | awk '{ printf "| %d | %+.2f %% | %+.2f %% | %.2f | %.2f |\n", $1, $2, $5, ($3 > 0 ? $6 / $3 : 0), ($4 > 0 ? $7 / $4 : 0) }'
+if [ -n "$BEFORE" ]; then
+    echo "| Scenario/interval | Before | Full | Recorded | / before | / full | Repaints/s before → now | Wake-ups/s before → now | Syscalls/s before → now | Deviation now | Lost now |"
+    echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+    join <(key before) <(key full) | join - <(key recorded) | sort -t/ -k1,1 -k2,2rn |
+        awk '{ b = $3 + $4; f = $10 + $11; r = $17 + $18;
+               printf "| %s | %.2f %% | %.2f %% | %.2f %% | %.2f | %.2f | %.0f → %.0f | %.0f → %.0f | %.0f → %.0f | %+.3f %% | %d |\n",
+                      $1, b, f, r, (b > 0 ? r / b : 0), (f > 0 ? r / f : 0), $5, $19, $6, $20, $7, $21, $16, $22 }'
+else
+    echo "| Scenario/interval | Full | Recorded | / full | Repaints/s full → recorded | Wake-ups/s | Syscalls/s | Deviation | Lost |"
+    echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
+    join <(key full) <(key recorded) | sort -t/ -k1,1 -k2,2rn |
+        awk '{ f = $3 + $4; r = $10 + $11;
+               printf "| %s | %.2f %% | %.2f %% | %.2f | %.0f → %.0f | %.0f | %.0f | %+.3f %% | %d |\n",
+                      $1, f, r, (f > 0 ? r / f : 0), $5, $12, $13, $14, $9, $15 }'
+fi
 exit $status

@@ -1,7 +1,9 @@
 // The game's three timers: the enabled flag and interval rules, the order of
-// events on virtual time, and real time with a late wake-up.
+// events on virtual time, a recorded clock that comes late, and the real
+// clock's catch-up of late wake-ups.
 #include <QtTest>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,7 +101,7 @@ private slots:
         QCOMPARE(t.now(), 400LL);
     }
 
-    void realClockSkipsMissedBeats_data()
+    void recordedClockRestartsLateTimer_data()
     {
         QTest::addColumn<long long>("wakeAt");
         QTest::addColumn<long long>("nextDue");
@@ -108,7 +110,7 @@ private slots:
         QTest::newRow("late by one interval") << 200LL << 300LL;
         QTest::newRow("late by several") << 475LL << 575LL;
     }
-    void realClockSkipsMissedBeats()
+    void recordedClockRestartsLateTimer()
     {
         QFETCH(long long, wakeAt);
         QFETCH(long long, nextDue);
@@ -124,6 +126,63 @@ private slots:
         // Enabling reads the clock.
         t.enable(TimerId::Timer2);
         QCOMPARE(t.timer(TimerId::Timer2).due, wakeAt + 5000);
+    }
+
+    // The real clock's wake-up: every beat missed by a late wake fires at its
+    // own due time, in order, unless it is more than the catch-up window
+    // behind; then the timer fires once, at the present, and counts anew.
+    void lateWakeCatchesUpBoundedBeats_data()
+    {
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<long long>("wakeAt");
+        QTest::addColumn<Events>("events");
+        QTest::addColumn<long long>("nextDue");
+        QTest::newRow("on time") << 100 << 100LL << Events{"100:1"} << 200LL;
+        QTest::newRow("late by one and a half intervals") << 100 << 250LL << Events{"100:1", "200:1"} << 300LL;
+        QTest::newRow("2 ms, one frame late")
+            << 2 << 17LL << Events{"2:1", "4:1", "6:1", "8:1", "10:1", "12:1", "14:1", "16:1"} << 18LL;
+        QTest::newRow("the edge of the window")
+            << 100 << 100LL + Timers::CatchUpWindow << Events{"100:1", "200:1", "300:1"} << 400LL;
+        QTest::newRow("beyond the window") << 100 << 101LL + Timers::CatchUpWindow << Events{"301:1"} << 401LL;
+        QTest::newRow("stopped for a minute") << 2 << 60000LL << Events{"60000:1"} << 60002LL;
+    }
+    void lateWakeCatchesUpBoundedBeats()
+    {
+        QFETCH(int, interval);
+        QFETCH(long long, wakeAt);
+        QFETCH(Events, events);
+        QFETCH(long long, nextDue);
+        Timers t;
+        t.setInterval(TimerId::Timer1, interval);
+        t.enable(TimerId::Timer1);
+        Events got;
+        long long last = 0;
+        while (const std::optional<Timers::Event> e = t.takeNext(wakeAt, last)) {
+            got.push_back(std::to_string(e->time) + ":" + std::to_string(static_cast<int>(e->id)));
+            last = e->time;
+        }
+        QCOMPARE(got, events);
+        QCOMPARE(*t.nextDue(), nextDue);
+        QCOMPARE(t.fired[0], static_cast<long>(events.size()));
+    }
+
+    void catchUpKeepsTimeOrderAcrossTimers()
+    {
+        // Timer1 every 30 ms, Timer2 every 50 ms, a wake at 100: the events
+        // in due order, ties Timer1 first; an event never takes a time before
+        // the one before it.
+        Timers t;
+        t.setInterval(TimerId::Timer1, 30);
+        t.setInterval(TimerId::Timer2, 50);
+        t.enable(TimerId::Timer1);
+        t.enable(TimerId::Timer2);
+        Events got;
+        long long last = 55;  // an input event at 55 came before
+        while (const std::optional<Timers::Event> e = t.takeNext(100, last)) {
+            got.push_back(std::to_string(e->time) + ":" + std::to_string(static_cast<int>(e->id)));
+            last = e->time;
+        }
+        QCOMPARE(got, (Events{"55:1", "55:2", "60:1", "90:1", "100:2"}));
     }
 };
 

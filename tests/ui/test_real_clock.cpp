@@ -1,0 +1,131 @@
+// The real clock on fake time: timer events fire in batches, at most once a
+// display frame, each at its own due time; input first catches up, so a key
+// between two due ticks acts between them; a message box that a catch-up
+// opened blocks the input that came meanwhile.
+#include <QtTest>
+
+#include <QKeyEvent>
+
+#include "RealClock.h"
+
+using namespace dotrun;
+
+namespace {
+
+// Logs the input it receives with the time the timers then read.
+class Receiver : public QObject {
+public:
+    Receiver(const Timers &timers, QStringList &log) : timers_(timers), log_(log) {}
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            log_ << QStringLiteral("key@%1").arg(timers_.now());
+            return true;
+        }
+        return QObject::event(event);
+    }
+
+private:
+    const Timers &timers_;
+    QStringList &log_;
+};
+
+struct Rig {
+    long long now = 0;
+    RealClock clock{nullptr, [this] { return now; }};
+    Timers timers;
+    QStringList log;
+    Receiver receiver{timers, log};
+    int frames = 0;
+    std::function<void(TimerId)> onFire;
+
+    explicit Rig(int tickInterval)
+    {
+        clock.attach(timers, [this](TimerId id) {
+            log << QStringLiteral("fire%1@%2").arg(static_cast<int>(id)).arg(timers.now());
+            if (onFire)
+                onFire(id);
+        });
+        clock.setFrameInterval(16);
+        clock.onFrame = [this] { ++frames; };
+        timers.setInterval(TimerId::Timer1, tickInterval);
+        timers.enable(TimerId::Timer1);
+    }
+
+    // A key reaching the program; false when it was blocked.
+    bool key(long long at)
+    {
+        now = at;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+        const int before = static_cast<int>(log.size());
+        QCoreApplication::sendEvent(&receiver, &press);
+        return log.size() > before && log.back().startsWith(QLatin1String("key@"));
+    }
+};
+
+}  // namespace
+
+class TestRealClock : public QObject {
+    Q_OBJECT
+private slots:
+    void batchesKeepTheOrderOfInput()
+    {
+        Rig rig(2);
+        QCOMPARE(rig.clock.nextWake(), std::optional<long long>(2));
+        QVERIFY(rig.key(5));
+        QCOMPARE(rig.frames, 1);  // the caught-up ticks are shown before the key acts
+        rig.now = 9;
+        rig.clock.wake();
+        QCOMPARE(rig.log, (QStringList{"fire1@2", "fire1@4", "key@5", "fire1@6", "fire1@8"}));
+        QCOMPARE(rig.frames, 2);
+        // The next wake-up comes a frame after this one, though a tick falls due at 10.
+        QCOMPARE(rig.clock.nextWake(), std::optional<long long>(9 + 16));
+        rig.now = 25;
+        rig.clock.wake();
+        QCOMPARE(rig.log.size(), 5 + 8);
+        QCOMPARE(rig.log.back(), QStringLiteral("fire1@24"));
+        QCOMPARE(rig.timers.fired[0], 12L);
+    }
+
+    void slowTicksComeOnTime()
+    {
+        // An interval longer than a frame: the wake-up is armed for each due time.
+        Rig rig(100);
+        for (long long due : {100LL, 200LL, 300LL}) {
+            QCOMPARE(rig.clock.nextWake(), std::optional<long long>(due));
+            rig.now = due;
+            rig.clock.wake();
+        }
+        QCOMPARE(rig.log, (QStringList{"fire1@100", "fire1@200", "fire1@300"}));
+    }
+
+    void boxOpenedByCatchUpBlocksTheInput()
+    {
+        // The tick due at 2 opens a message box, which the player closes at 30.
+        // The ticks due meanwhile fire before the tick goes on, and the key that
+        // came at 5, which the box would have blocked, is dropped.
+        Rig rig(2);
+        bool opened = false;
+        rig.onFire = [&](TimerId) {
+            if (opened)
+                return;
+            opened = true;
+            rig.log << QStringLiteral("box");
+            rig.now = 30;
+            rig.clock.boxClosed();
+            rig.log << QStringLiteral("closed@%1").arg(rig.timers.now());
+        };
+        QVERIFY(!rig.key(5));
+        QStringList expected{"fire1@2", "box"};
+        for (int t = 4; t <= 30; t += 2)
+            expected << QStringLiteral("fire1@%1").arg(t);
+        expected << QStringLiteral("closed@30");
+        QCOMPARE(rig.log, expected);
+        QVERIFY(rig.key(31));  // input after the box acts
+    }
+};
+
+QTEST_MAIN(TestRealClock)
+#include "test_real_clock.moc"
