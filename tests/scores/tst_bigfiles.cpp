@@ -22,8 +22,9 @@ private slots:
         const QString tooLarge = "error Не удалось прочитать файл «%1»: файл слишком велик для показа: 3221225472 байт";
         QTest::newRow("3 GB, read") << gb3 << 1536 << "read" << tooLarge;
         QTest::newRow("3 GB, window") << gb3 << 1536 << "window" << tooLarge;
-        QTest::newRow("40 GB, read") << (40ll << 30) << 1536 << "read"
-                                     << "error Не удалось прочитать файл «%1»: файл слишком велик для показа: 42949672960 байт";
+        QTest::newRow("40 GB, read")
+            << (40ll << 30) << 1536 << "read"
+            << "error Не удалось прочитать файл «%1»: файл слишком велик для показа: 42949672960 байт";
         // The largest file shown: one line of 64 MiB, a single record.
         QTest::newRow("64 MiB, window") << (64ll << 20) << 1536 << "window"
                                         << "rows 1";
