@@ -40,49 +40,190 @@ int scoreValue(std::string_view scoreText)
 
 namespace {
 
-constexpr std::size_t kBlock = 32;
-
-// Whether any of the kBlock values at p is below v. No early exit, so the
-// loop compiles to a few vector compares and one test.
-inline bool anyBelow(const std::int32_t *p, std::int32_t v)
+// The exchange sort as written, one comparison a step, for what the fast
+// path below does not take.
+std::vector<std::size_t> plainExchangeSort(std::vector<int> value)
 {
-    std::int32_t below = 0;
-    for (std::size_t k = 0; k < kBlock; ++k)
-        below |= p[k] < v ? 1 : 0;
-    return below != 0;
+    const std::size_t n = value.size();
+    std::vector<std::size_t> index(n);
+    for (std::size_t k = 0; k < n; ++k)
+        index[k] = k;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        int vi = value[i];
+        std::size_t ii = index[i];
+        for (std::size_t j = i + 1; j < n; ++j) {
+            if (vi > value[j]) {
+                std::swap(vi, value[j]);
+                std::swap(ii, index[j]);
+            }
+        }
+        value[i] = vi;
+        index[i] = ii;
+    }
+    return index;
+}
+
+// Passes run side by side, one in each lane of a few vector registers: pass
+// i+k takes each position right after pass i+k-1 has left it, so one sweep
+// through the list carries all of them, each step one compare and swap in
+// every lane (SSE2 on every x86-64, AVX2 where the processor has it, NEON on
+// ARM; the compiler's generic vectors, no target-specific code).
+constexpr std::size_t kRegisters = 4;
+constexpr std::uint32_t kIndexBits = 15;
+constexpr std::uint32_t kIndexMask = (1u << kIndexBits) - 1;
+
+// Keys are stored with the top bit flipped, so that signed comparisons order
+// them as unsigned ones.
+constexpr std::uint32_t kFlip = 0x80000000u;
+// A key above every other, which never swaps: it fills the lanes not yet
+// reached and those already left.
+constexpr std::int32_t kPastEnd = 0x7FFFFFFF;
+
+// One step of a pass on plain keys: the entry carried and the entry met swap
+// when the carried one's value is greater. Equal values never swap: the
+// carried key is compared with the met key's value and the largest index.
+inline void step(std::int32_t &carried, std::int32_t &met)
+{
+    const std::int32_t swap = carried > (met | static_cast<std::int32_t>(kIndexMask)) ? -1 : 0;
+    const std::int32_t both = (carried ^ met) & swap;
+    carried ^= both;
+    met ^= both;
+}
+
+template <std::size_t W>
+struct LaneType;
+template <>
+struct LaneType<4> {
+    typedef std::int32_t type __attribute__((vector_size(16)));
+};
+template <>
+struct LaneType<8> {
+    typedef std::int32_t type __attribute__((vector_size(32)));
+};
+
+// The whole sort on the keys a[0..n), W lanes to a register.
+template <std::size_t W>
+__attribute__((always_inline)) inline void sweepLanes(std::int32_t *a, std::size_t n)
+{
+    using Lanes = typename LaneType<W>::type;
+    constexpr std::size_t kPasses = W * kRegisters;
+    Lanes indexMask, pastEnd, shiftIn, carryOver;
+    for (std::size_t k = 0; k < W; ++k) {
+        indexMask[k] = static_cast<std::int32_t>(kIndexMask);
+        pastEnd[k] = kPastEnd;
+        // Lane k takes lane k-1; the first lane takes the new entry (lane 0
+        // of the second operand), the first lane of a higher register the
+        // last lane of the register below.
+        shiftIn[k] = k == 0 ? static_cast<std::int32_t>(W) : static_cast<std::int32_t>(k - 1);
+        carryOver[k] = k == 0 ? static_cast<std::int32_t>(2 * W - 1) : static_cast<std::int32_t>(k - 1);
+    }
+    for (std::size_t i = 0; i + 1 < n; i += kPasses) {
+        const std::size_t passes = std::min(kPasses, n - 1 - i);
+        std::int32_t carried[kPasses];
+        carried[0] = a[i];
+        // Where the later passes start: each takes the entry the earlier
+        // ones leave at its own position.
+        for (std::size_t j = i + 1; j < i + passes; ++j) {
+            std::int32_t met = a[j];
+            for (std::size_t p = 0; p < j - i; ++p)
+                step(carried[p], met);
+            carried[j - i] = met;
+        }
+        if (passes < kPasses || n < i + 2 * kPasses) {
+            // The last few passes, one step at a time.
+            for (std::size_t j = i + passes; j < n; ++j) {
+                std::int32_t met = a[j];
+                for (std::size_t p = 0; p < passes; ++p)
+                    step(carried[p], met);
+                a[j] = met;
+            }
+        } else {
+            // Lane k holds pass i+k; at time t it meets entry t-k.
+            Lanes c[kRegisters], m[kRegisters];
+            for (std::size_t r = 0; r < kRegisters; ++r) {
+                for (std::size_t k = 0; k < W; ++k)
+                    c[r][k] = carried[W * r + k];
+                m[r] = pastEnd;
+            }
+            auto sweep = [&](std::int32_t entry) __attribute__((always_inline))
+            {
+                Lanes in = pastEnd;
+                in[0] = entry;
+#pragma GCC unroll 4
+                for (std::size_t r = kRegisters - 1; r > 0; --r)
+                    m[r] = __builtin_shuffle(m[r], m[r - 1], carryOver);
+                m[0] = __builtin_shuffle(m[0], in, shiftIn);
+#pragma GCC unroll 4
+                for (std::size_t r = 0; r < kRegisters; ++r) {
+                    const Lanes both = (c[r] ^ m[r]) & (c[r] > (m[r] | indexMask));
+                    c[r] ^= both;
+                    m[r] ^= both;
+                }
+            };
+            const std::size_t first = i + kPasses;
+            // Filling the lanes, running full, emptying them.
+            for (std::size_t t = first; t < first + kPasses - 1; ++t)
+                sweep(a[t]);
+            for (std::size_t t = first + kPasses - 1; t < n; ++t) {
+                sweep(a[t]);
+                a[t - (kPasses - 1)] = m[kRegisters - 1][W - 1];
+            }
+            for (std::size_t t = n; t < n + kPasses - 1; ++t) {
+                sweep(kPastEnd);
+                a[t - (kPasses - 1)] = m[kRegisters - 1][W - 1];
+            }
+            for (std::size_t r = 0; r < kRegisters; ++r)
+                for (std::size_t k = 0; k < W; ++k)
+                    carried[W * r + k] = c[r][k];
+        }
+        for (std::size_t p = 0; p < passes; ++p)
+            a[i + p] = carried[p];
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void sweepWide(std::int32_t *a, std::size_t n)
+{
+    sweepLanes<8>(a, n);
+}
+#endif
+
+void sweepAll(std::int32_t *a, std::size_t n, SortLanes lanes)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (lanes == SortLanes::Widest && __builtin_cpu_supports("avx2")) {
+        sweepWide(a, n);
+        return;
+    }
+#endif
+    sweepLanes<4>(a, n);
 }
 
 }  // namespace
 
-std::vector<std::size_t> exchangeSortOrder(std::vector<int> values)
+std::vector<std::size_t> exchangeSortOrder(std::vector<int> values, SortLanes lanes)
 {
     const std::size_t n = values.size();
-    std::vector<std::uint32_t> index(n);
-    for (std::size_t k = 0; k < n; ++k)
-        index[k] = static_cast<std::uint32_t>(k);
-    std::int32_t *value = values.data();
-    std::uint32_t *idx = index.data();
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        // Entry i lives in locals while j runs; a swap exchanges them with j.
-        std::int32_t vi = value[i];
-        std::uint32_t ii = idx[i];
-        std::size_t j = i + 1;
-        while (j < n) {
-            // Whole blocks without a smaller value change nothing.
-            while (j + kBlock <= n && !anyBelow(value + j, vi))
-                j += kBlock;
-            const std::size_t end = std::min(j + kBlock, n);
-            for (; j < end; ++j) {
-                if (vi > value[j]) {
-                    std::swap(vi, value[j]);
-                    std::swap(ii, idx[j]);
-                }
-            }
-        }
-        value[i] = vi;
-        idx[i] = ii;
+    // Each entry as one key: the rank of its value above the index (15 bits,
+    // n is at most the table's 32767), so a swap moves one word without a
+    // branch. Ranks: 0 for a text without a number, 1..65536 for
+    // -32768..32767.
+    if (n > kIndexMask)
+        return plainExchangeSort(std::move(values));
+    std::vector<std::int32_t> key(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const int v = values[k];
+        if (v != kUnrankedScore && (v < -32768 || v > 32767))
+            return plainExchangeSort(std::move(values));
+        const std::uint32_t rank = v == kUnrankedScore ? 0u : static_cast<std::uint32_t>(v + 32769);
+        key[k] = static_cast<std::int32_t>((rank << kIndexBits | static_cast<std::uint32_t>(k)) ^ kFlip);
     }
-    return std::vector<std::size_t>(index.begin(), index.end());
+
+    sweepAll(key.data(), n, lanes);
+    std::vector<std::size_t> order(n);
+    for (std::size_t k = 0; k < n; ++k)
+        order[k] = static_cast<std::uint32_t>(key[k]) & kIndexMask;
+    return order;
 }
 
 namespace {

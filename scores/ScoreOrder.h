@@ -32,10 +32,12 @@ void sortScores(std::vector<ScoreRecord> &records);
 void sortScores(ScoreTable &table);
 
 // The same sort on the values alone: returns the permutation, entry k being
-// the original index of the record that ends up at position k. Each pass
-// looks for the next value below the one carried a block at a time (a
-// comparison the compiler turns into vector instructions) and steps through a
-// block one value at a time only where the block holds a smaller one.
-std::vector<std::size_t> exchangeSortOrder(std::vector<int> values);
+// the original index of the record that ends up at position k. Eight passes
+// run side by side in one sweep, each step a branch-free compare and swap of
+// one word (value rank and index), so the processor overlaps them.
+// lanes picks the vector width: the widest the processor has, or the four
+// lanes every processor has (so tests reach both).
+enum class SortLanes { Widest, Four };
+std::vector<std::size_t> exchangeSortOrder(std::vector<int> values, SortLanes lanes = SortLanes::Widest);
 
 }  // namespace dotrun

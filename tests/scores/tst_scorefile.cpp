@@ -600,6 +600,8 @@ void TestScoreFile::exchangeSortMatchesLiteral_data()
     QTest::newRow("few values") << 1000 << 3;
     QTest::newRow("many values") << 2049 << 100000;
     QTest::newRow("descending with ties") << 1500 << 0;
+    QTest::newRow("all scores and no number") << 3000 << 65537;
+    QTest::newRow("values past the score range") << 500 << 70000;
 }
 
 void TestScoreFile::exchangeSortMatchesLiteral()
@@ -608,8 +610,10 @@ void TestScoreFile::exchangeSortMatchesLiteral()
     QFETCH(int, range);
     QRandomGenerator rng(count * 7 + range);
     std::vector<int> values;
-    for (int k = 0; k < count; ++k)
-        values.push_back(range == 0 ? (count - k) / 3 : rng.bounded(range) - range / 2);
+    for (int k = 0; k < count; ++k) {
+        const int v = range == 0 ? (count - k) / 3 : rng.bounded(range) - range / 2;
+        values.push_back(v == 32768 ? kUnrankedScore : v);  // the rank below every number
+    }
 
     std::vector<int> v = values;
     std::vector<std::size_t> expected(v.size());
@@ -622,6 +626,7 @@ void TestScoreFile::exchangeSortMatchesLiteral()
                 std::swap(expected[i], expected[j]);
             }
     QVERIFY(exchangeSortOrder(values) == expected);
+    QVERIFY(exchangeSortOrder(values, SortLanes::Four) == expected);
 }
 
 QTEST_GUILESS_MAIN(TestScoreFile)
