@@ -107,15 +107,10 @@ __attribute__((always_inline)) inline void sweepLanes(std::int32_t *a, std::size
 {
     using Lanes = typename LaneType<W>::type;
     constexpr std::size_t kPasses = W * kRegisters;
-    Lanes indexMask, pastEnd, shiftIn, carryOver;
+    Lanes indexMask, pastEnd;
     for (std::size_t k = 0; k < W; ++k) {
         indexMask[k] = static_cast<std::int32_t>(kIndexMask);
         pastEnd[k] = kPastEnd;
-        // Lane k takes lane k-1; the first lane takes the new entry (lane 0
-        // of the second operand), the first lane of a higher register the
-        // last lane of the register below.
-        shiftIn[k] = k == 0 ? static_cast<std::int32_t>(W) : static_cast<std::int32_t>(k - 1);
-        carryOver[k] = k == 0 ? static_cast<std::int32_t>(2 * W - 1) : static_cast<std::int32_t>(k - 1);
     }
     for (std::size_t i = 0; i + 1 < n; i += kPasses) {
         const std::size_t passes = std::min(kPasses, n - 1 - i);
@@ -147,12 +142,20 @@ __attribute__((always_inline)) inline void sweepLanes(std::int32_t *a, std::size
             }
             auto sweep = [&](std::int32_t entry) __attribute__((always_inline))
             {
+                // Lane k takes lane k-1; the first lane of a register takes
+                // the last of the register below, the very first the entry.
                 Lanes in = pastEnd;
                 in[0] = entry;
 #pragma GCC unroll 4
                 for (std::size_t r = kRegisters - 1; r > 0; --r)
-                    m[r] = __builtin_shuffle(m[r], m[r - 1], carryOver);
-                m[0] = __builtin_shuffle(m[0], in, shiftIn);
+                    if constexpr (W == 4)
+                        m[r] = __builtin_shufflevector(m[r], m[r - 1], 7, 0, 1, 2);
+                    else
+                        m[r] = __builtin_shufflevector(m[r], m[r - 1], 15, 0, 1, 2, 3, 4, 5, 6);
+                if constexpr (W == 4)
+                    m[0] = __builtin_shufflevector(m[0], in, 4, 0, 1, 2);
+                else
+                    m[0] = __builtin_shufflevector(m[0], in, 8, 0, 1, 2, 3, 4, 5, 6);
 #pragma GCC unroll 4
                 for (std::size_t r = 0; r < kRegisters; ++r) {
                     const Lanes both = (c[r] ^ m[r]) & (c[r] > (m[r] | indexMask));

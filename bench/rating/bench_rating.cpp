@@ -7,7 +7,8 @@
 //     bench_rating [REPEATS]          all measures, a table on stdout
 //     bench_rating MEASURE N ORDER    one measure (used by the above)
 //
-// MEASURE: open (the window as it is), sort (its exchange sort alone),
+// MEASURE: open (the window as it is), sort (its exchange sort alone, on the
+// widest vectors the processor has), sort4 (on the four lanes of SSE2),
 // oldsort (the exchange sort stepping one value at a time), documents (two
 // whole text documents of the columns). ORDER: random or descending scores.
 #include <algorithm>
@@ -106,10 +107,12 @@ int measure(int argc, char **argv)
     const bool descending = std::strcmp(argv[3], "descending") == 0;
     QApplication app(argc, argv);
     double ms = 0;
-    if (what == "sort" || what == "oldsort") {
+    if (what == "sort" || what == "sort4" || what == "oldsort") {
         const std::vector<int> v = scores(n, descending);
         const auto start = Clock::now();
-        const std::vector<std::size_t> order = what == "sort" ? exchangeSortOrder(v) : scalarExchangeSort(v);
+        const std::vector<std::size_t> order = what == "sort"    ? exchangeSortOrder(v)
+                                               : what == "sort4" ? exchangeSortOrder(v, SortLanes::Four)
+                                                                 : scalarExchangeSort(v);
         ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         if (order.size() != v.size())
             return 1;
@@ -172,6 +175,7 @@ int main(int argc, char **argv)
     const Case cases[] = {
         {"window, 32767 records, random scores", "open", 32767, "random"},
         {"window, 32767 records, descending", "open", 32767, "descending"},
+        {"exchange sort, 32767 random, 4 lanes", "sort4", 32767, "random"},
         {"exchange sort, 32767 random", "sort", 32767, "random"},
         {"  one value a step (before)", "oldsort", 32767, "random"},
         {"exchange sort, 32767 descending", "sort", 32767, "descending"},
