@@ -68,7 +68,7 @@ std::vector<std::size_t> plainExchangeSort(std::vector<int> value)
 // through the list carries all of them, each step one compare and swap in
 // every lane (SSE2 on every x86-64, AVX2 where the processor has it, NEON on
 // ARM; the compiler's generic vectors, no target-specific code).
-constexpr std::size_t kRegisters = 4;
+constexpr std::size_t kRegisters = 6;
 constexpr std::uint32_t kIndexBits = 15;
 constexpr std::uint32_t kIndexMask = (1u << kIndexBits) - 1;
 
@@ -146,7 +146,7 @@ __attribute__((always_inline)) inline void sweepLanes(std::int32_t *a, std::size
                 // the last of the register below, the very first the entry.
                 Lanes in = pastEnd;
                 in[0] = entry;
-#pragma GCC unroll 4
+#pragma GCC unroll 6
                 for (std::size_t r = kRegisters - 1; r > 0; --r)
                     if constexpr (W == 4)
                         m[r] = __builtin_shufflevector(m[r], m[r - 1], 7, 0, 1, 2);
@@ -156,7 +156,7 @@ __attribute__((always_inline)) inline void sweepLanes(std::int32_t *a, std::size
                     m[0] = __builtin_shufflevector(m[0], in, 4, 0, 1, 2);
                 else
                     m[0] = __builtin_shufflevector(m[0], in, 8, 0, 1, 2, 3, 4, 5, 6);
-#pragma GCC unroll 4
+#pragma GCC unroll 6
                 for (std::size_t r = 0; r < kRegisters; ++r) {
                     const Lanes both = (c[r] ^ m[r]) & (c[r] > (m[r] | indexMask));
                     c[r] ^= both;
