@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -95,6 +96,23 @@ struct TinyDisk {
     }
 };
 
+// Starts the helper with every write held back 0.2 s and every truncate 1 s
+// (strace's fault injection), when strace is there: each game then reads the
+// end of the file long before it writes, as a slow disk would let it, and any
+// game writing without the lock meets the others' bytes.
+void startSlowed(QProcess &p, const QStringList &args)
+{
+    static const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty()) {
+        p.start(QStringLiteral(DOTRUN_SCORE_APPENDER), args);
+        return;
+    }
+    p.start(strace,
+            QStringList{"-f", "-o", "/dev/null", "-e", "trace=write,ftruncate", "-e", "inject=write:delay_enter=200000",
+                        "-e", "inject=ftruncate:delay_enter=1000000", QStringLiteral(DOTRUN_SCORE_APPENDER)} +
+                args);
+}
+
 // Starts the helper holding the lock on score.dat in dir; returns once it has it.
 std::unique_ptr<QProcess> holdLock(const QString &dir, int ms, const char *kind)
 {
@@ -139,12 +157,12 @@ private slots:
         const QStringList tags{"A", "B", "C", "D", "E", "F", "G", "H"};
         for (const QString &tag : tags) {
             games.push_back(std::make_unique<QProcess>());
-            games.back()->start(QStringLiteral(DOTRUN_SCORE_APPENDER), {dir.path(), "2", tag});
+            startSlowed(*games.back(), {dir.path(), "2", tag});
         }
         std::unique_ptr<QProcess> clear;
         if (withClear) {
             clear = std::make_unique<QProcess>();
-            clear->start(QStringLiteral(DOTRUN_SCORE_APPENDER), {dir.path(), "clear"});
+            startSlowed(*clear, {dir.path(), "clear"});
         }
         QSet<QString> saved;
         QHash<QString, QStringList> savedBy;  // tag -> records in the order saved
