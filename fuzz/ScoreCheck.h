@@ -9,7 +9,8 @@
 //  2. sortScores gives a permutation of the records (names and scores stay
 //     paired) in the order of the table's exchange sort, carried out here
 //     literally with scoreValue at every comparison, so it is sorted by
-//     scoreValue, lowest first;
+//     scoreValue, lowest first; the rating window's table of raw lines sorts
+//     the same way;
 //  3. a record written for any parsed name reads back as one record with
 //     that name and its score.
 // Returns an empty string, or a description of what went wrong.
@@ -91,6 +92,13 @@ inline std::string checkScoreBytes(const std::string &bytes)
         if (k > 0 && scoreValue(sorted[k - 1].score) > scoreValue(sorted[k].score))
             return "sorted entries " + std::to_string(k - 1) + " and " + std::to_string(k) + " are out of order";
     }
+    // The rating window sorts its table of raw lines the same way.
+    ScoreTable table(bytes);
+    sortScores(table);
+    const std::vector<ScoreRecord> tableSorted = table.records();
+    for (std::size_t k = 0; k < sorted.size(); ++k)
+        if (tableSorted[k].name != sorted[k].name || tableSorted[k].score != sorted[k].score)
+            return "the table's sorted entry " + std::to_string(k) + " differs from the records' sort";
     auto key = [](const ScoreRecord &r) { return std::make_pair(r.name, r.score); };
     std::vector<std::pair<std::string, std::string>> a, b;
     for (const ScoreRecord &r : records)

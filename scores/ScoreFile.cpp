@@ -1,14 +1,18 @@
 #include "ScoreFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <stdexcept>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "Codepage.h"
+#include "ScoreOrder.h"
 #include "Texts.h"
 
 namespace dotrun {
@@ -17,83 +21,120 @@ namespace {
 
 const char kFileName[] = "score.dat";
 
-// The reason part of a user message, in Russian.
-std::string reasonText(int err)
-{
-    return texts::systemReason(err);
-}
-
-// How long an operation waits for another running game to finish its own
-// operation on the file before it goes on without the lock.
-constexpr int kLockWaitMs = 3000;
+enum class Lock { Taken, NoLocks, GivenUp };
 
 // Takes the advisory lock (LOCK_SH or LOCK_EX) on the open file. Every
 // operation on score.dat takes it: appends and Clear exclusive, reads shared,
-// so no reader sees half an append and a failed append's clean-up cannot
-// meet another game's bytes. Closing the file releases it. Where the file
-// system has no locks (ENOLCK, EOPNOTSUPP, ...), or the holder does not let
-// go in time, the operation goes on without it: losing a score would be
-// worse than the rare race the lock is there for.
-bool lockFile(int fd, int operation)
+// so no reader sees half an append, no append is lost beside another, and a
+// failed append's clean-up cannot meet another game's bytes. Closing the file
+// releases it. While another game holds it, this tries again every few
+// milliseconds for as long as wait agrees. Where the file system has no locks
+// (ENOLCK, EOPNOTSUPP, ...) the operation goes on without it.
+Lock lockFile(int fd, int operation, const LockWait &wait)
 {
-    int waited = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (;;) {
         if (::flock(fd, operation | LOCK_NB) == 0)
-            return true;
+            return Lock::Taken;
         if (errno == EINTR)
             continue;
-        if (errno != EWOULDBLOCK || waited >= kLockWaitMs)
-            return false;
+        if (errno != EWOULDBLOCK)
+            return Lock::NoLocks;
+        const long long waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        if (wait && !wait(waited))
+            return Lock::GivenUp;
         const struct timespec pause {
-            0, 2 * 1000 * 1000
+            0, 5 * 1000 * 1000
         };
         ::nanosleep(&pause, nullptr);
-        waited += 2;
     }
 }
 
-// Pipes and sockets take no score file: writing to one could hang or stop
-// the program (SIGPIPE), and there is nothing to read back.
-bool isStream(const struct stat &st)
+// Only a regular file takes the score table: a pipe could hang the program or
+// stop it (SIGPIPE), a device swallows the record (/dev/null) or answers with
+// endless bytes (/dev/zero), and none of them can be read back. A reason when
+// st is not a regular file, else empty.
+std::string notAFileReason(const std::string &path, const struct stat &st)
 {
-    return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+    if (S_ISREG(st.st_mode))
+        return {};
+    if (S_ISDIR(st.st_mode))
+        return texts::pathReason(path, EISDIR);
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return texts::NotAFileButDevice;
+    return texts::NotARegularFile;
+}
+
+// Whole-file line counting for the end repair stops here: beyond it only the
+// end of the file is read, so no append keeps the lock long on a huge file.
+constexpr off_t kCountedRepairBytes = 1 << 20;
+// How much of the end a repair reads on a larger file.
+constexpr off_t kRepairTail = 64 * 1024;
+
+// Reads size bytes at offset; false when the file cannot be read.
+bool readAt(int fd, char *buffer, std::size_t size, off_t offset)
+{
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, buffer, size, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        buffer += n;
+        size -= static_cast<std::size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
+// Whether a line's text is what a score line holds: empty (as an earlier
+// repair leaves it) or a number.
+bool looksLikeScore(std::string_view line)
+{
+    return line.empty() || scoreValue(line) != kUnrankedScore;
 }
 
 // The bytes that make the file end on a record boundary before an append,
-// given the first size bytes of the open file. Lines end at CR (an LF right
-// after it belongs to the CR), so the file holds as many whole lines as CR
-// bytes. A last line without its CR LF gets one, and a name line without its
-// score line gets an empty one: each old record then reads as it read before,
-// and the new record stands on its own. Empty when the file cannot be read.
+// given the open file of size bytes. Lines end at CR (an LF right after it
+// belongs to the CR). A last line without its CR LF gets one, and a name line
+// without its score line gets an empty one: each old record then reads as it
+// read before, and the new record stands on its own. Up to
+// kCountedRepairBytes the lines are counted; a larger file is judged by its
+// last line alone: a number or nothing is a score line, anything else a name
+// line. Empty when the file cannot be read.
 std::string recordBoundaryRepair(int fd, off_t size)
 {
     if (size <= 0)
         return {};
-    char buffer[65536];
-    unsigned long long crs = 0;
-    char last = 0, beforeLast = 0;
-    off_t offset = 0;
-    while (offset < size) {
-        const std::size_t want =
-            static_cast<std::size_t>(size - offset < static_cast<off_t>(sizeof buffer) ? size - offset : sizeof buffer);
-        const ssize_t n = ::pread(fd, buffer, want, offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return {};
-        for (const char *p = buffer, *end = buffer + n; (p = static_cast<const char *>(std::memchr(p, '\r', end - p)));
-             ++p)
-            ++crs;
-        beforeLast = n >= 2 ? buffer[n - 2] : last;
-        last = buffer[n - 1];
-        offset += n;
-    }
+    const bool counted = size <= kCountedRepairBytes;
+    const off_t from = counted ? 0 : size - kRepairTail;
+    std::string tail(static_cast<std::size_t>(size - from), '\0');
+    if (!readAt(fd, tail.data(), tail.size(), from))
+        return {};
+
+    const char last = tail.back();
+    const char beforeLast = tail.size() >= 2 ? tail[tail.size() - 2] : 0;
     const bool openLine = last != '\r' && !(last == '\n' && beforeLast == '\r');
-    const unsigned long long lines = crs + (openLine ? 1 : 0);
+    bool nameLast;  // the last line is a name line
+    if (counted) {
+        const auto crs = static_cast<unsigned long long>(std::count(tail.begin(), tail.end(), '\r'));
+        nameLast = (crs + (openLine ? 1 : 0)) % 2 == 1;
+    } else {
+        // The last line's text: from the CR before it to its end.
+        std::size_t end = tail.size();
+        if (!openLine)
+            end -= last == '\n' ? 2 : 1;
+        const std::size_t cr = end == 0 ? std::string::npos : tail.rfind('\r', end - 1);
+        std::size_t begin = cr == std::string::npos ? 0 : cr + 1;
+        if (begin < end && tail[begin] == '\n' && cr != std::string::npos)
+            ++begin;
+        nameLast = !looksLikeScore(std::string_view(tail).substr(begin, end - begin));
+    }
     std::string repair;
     if (openLine)
         repair += "\r\n";
-    if (lines % 2 == 1)
+    if (nameLast)
         repair += "\r\n";
     return repair;
 }
@@ -131,24 +172,57 @@ ScoreFileResult readFailure(const std::string &path, const std::string &reason)
     return {false, texts::scoreNotRead(path, reason)};
 }
 
-// Reads one line starting at pos: up to a CR, which is consumed together with
-// an LF right after it. Without a CR the rest of the input is the line.
-std::size_t lineEnd(const std::string &bytes, std::size_t pos, std::size_t *next)
+}  // namespace
+
+ScoreTable::ScoreTable(std::string bytes) : bytes_(std::move(bytes))
 {
-    const void *cr = std::memchr(bytes.data() + pos, '\r', bytes.size() - pos);
-    if (cr == nullptr) {
-        *next = bytes.size();
-        return bytes.size();
+    if (bytes_.size() > 0xFFFFFFFFull)
+        throw std::length_error("score file text over 4 GiB");
+    const char *data = bytes_.data();
+    const std::size_t size = bytes_.size();
+    std::size_t pos = 0;
+    // A line runs up to a CR, which is consumed with an LF right after it;
+    // without a CR the rest of the input is the line.
+    auto takeLine = [&] {
+        const void *cr = std::memchr(data + pos, '\r', size - pos);
+        const std::size_t end = cr ? static_cast<std::size_t>(static_cast<const char *>(cr) - data) : size;
+        lines_.push_back({static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(end - pos)});
+        pos = end;
+        if (pos < size) {
+            ++pos;
+            if (pos < size && data[pos] == '\n')
+                ++pos;
+        }
+    };
+    while (pos < size) {
+        takeLine();
+        // No end test here: a name line at the end gives an empty score text.
+        takeLine();
     }
-    const std::size_t end = static_cast<const char *>(cr) - bytes.data();
-    std::size_t after = end + 1;
-    if (after < bytes.size() && bytes[after] == '\n')
-        ++after;
-    *next = after;
-    return end;
 }
 
-}  // namespace
+std::vector<ScoreRecord> ScoreTable::records() const
+{
+    std::vector<ScoreRecord> out;
+    out.reserve(size());
+    Cp1251Decoder decoder;
+    for (std::size_t k = 0; k < size(); ++k) {
+        const std::string_view name = nameBytes(k), score = scoreBytes(k);
+        out.push_back({decoder.decode(name.data(), name.size()), decoder.decode(score.data(), score.size())});
+    }
+    return out;
+}
+
+void ScoreTable::reorder(const std::vector<std::size_t> &order)
+{
+    std::vector<Line> sorted;
+    sorted.reserve(lines_.size());
+    for (std::size_t k : order) {
+        sorted.push_back(lines_[2 * k]);
+        sorted.push_back(lines_[2 * k + 1]);
+    }
+    lines_ = std::move(sorted);
+}
 
 std::string scoreFilePath(const std::string &dir)
 {
@@ -174,7 +248,7 @@ std::string encodeScoreRecord(const std::string &name, std::int16_t score)
     return bytes;
 }
 
-ScoreFileResult appendScore(const std::string &dir, const std::string &name, std::int16_t score)
+ScoreFileResult appendScore(const std::string &dir, const std::string &name, std::int16_t score, const LockWait &wait)
 {
     const std::string path = scoreFilePath(dir);
     const std::string record = encodeScoreRecord(name, score);
@@ -190,39 +264,37 @@ ScoreFileResult appendScore(const std::string &dir, const std::string &name, std
         fd = ::open(path.c_str(), O_WRONLY | flags, 0666);
     }
     if (fd < 0)
-        return appendFailure(path, reasonText(errno));
+        return appendFailure(path, texts::pathReason(path, errno));
 
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int err = errno;
         ::close(fd);
-        return appendFailure(path, reasonText(err));
+        return appendFailure(path, texts::systemReason(err));
     }
-    if (isStream(st)) {
+    if (const std::string reason = notAFileReason(path, st); !reason.empty()) {
         ::close(fd);
-        return appendFailure(path, texts::NotARegularFile);
+        return appendFailure(path, reason);
     }
-    const bool regular = S_ISREG(st.st_mode);
 
-    std::string bytes = record;
-    off_t before = 0;
-    if (regular) {
-        lockFile(fd, LOCK_EX);
-        // The size under the lock: no other game appends or clears until the
-        // record and its clean-up are done.
-        if (::fstat(fd, &st) == 0)
-            before = st.st_size;
-        if (readable)
-            bytes = recordBoundaryRepair(fd, before) + record;
+    if (lockFile(fd, LOCK_EX, wait) == Lock::GivenUp) {
+        ::close(fd);
+        return appendFailure(path, texts::WaitGivenUp);
     }
+    // The size under the lock: no other game appends or clears until the
+    // record and its clean-up are done.
+    off_t before = 0;
+    if (::fstat(fd, &st) == 0)
+        before = st.st_size;
+    const std::string bytes = readable ? recordBoundaryRepair(fd, before) + record : record;
 
     int writeErr = 0;
     const std::size_t written = writeAll(fd, bytes, writeErr);
     if (written != bytes.size()) {
-        std::string reason = writeErr != 0 ? reasonText(writeErr) : texts::PartlyWritten;
+        std::string reason = writeErr != 0 ? texts::systemReason(writeErr) : texts::PartlyWritten;
         // Remove only this append's own bytes: cut back when the file ends
         // with them, never grow it, never cut another writer's bytes.
-        if (regular && written > 0) {
+        if (written > 0) {
             struct stat after {};
             const bool ownEnd = ::fstat(fd, &after) == 0 && after.st_size == before + static_cast<off_t>(written);
             if (!ownEnd || ::ftruncate(fd, before) != 0)
@@ -232,113 +304,116 @@ ScoreFileResult appendScore(const std::string &dir, const std::string &name, std
         return appendFailure(path, reason);
     }
     if (::close(fd) != 0 && errno != EINTR)
-        return appendFailure(path, reasonText(errno));
+        return appendFailure(path, texts::systemReason(errno));
     return {};
 }
 
-std::vector<ScoreRecord> readScores(const std::string &dir, ScoreFileResult *result)
+ScoreTable loadScoreTable(const std::string &dir, ScoreFileResult *result, const LockWait &wait)
 {
     const std::string path = scoreFilePath(dir);
-    if (result)
-        *result = {};
+    ScoreFileResult ignored;
+    ScoreFileResult &out = result ? *result : ignored;
+    out = {};
 
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         // No file yet (before the first game over): an empty table.
-        if (errno != ENOENT && result)
-            *result = readFailure(path, reasonText(errno));
+        if (errno != ENOENT)
+            out = readFailure(path, texts::pathReason(path, errno));
         return {};
     }
-
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
         const int err = errno;
         ::close(fd);
-        if (result) {
-            if (S_ISDIR(st.st_mode))
-                *result = readFailure(path, reasonText(EISDIR));
-            else if (st.st_mode != 0)
-                *result = readFailure(path, texts::NotARegularFile);
-            else
-                *result = readFailure(path, reasonText(err));
-        }
+        out = readFailure(path, texts::systemReason(err));
+        return {};
+    }
+    if (const std::string reason = notAFileReason(path, st); !reason.empty()) {
+        ::close(fd);
+        out = readFailure(path, reason);
         return {};
     }
 
-    // Shared: reads go on side by side, but never meet half an append.
-    lockFile(fd, LOCK_SH);
+    // Shared: reads go on side by side, but never meet half an append. The
+    // lock is held for one bounded read of at most kMaxShownScoreBytes.
+    if (lockFile(fd, LOCK_SH, wait) == Lock::GivenUp) {
+        ::close(fd);
+        out = readFailure(path, texts::WaitGivenUp);
+        return {};
+    }
     if (::fstat(fd, &st) != 0)
         st.st_size = 0;
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size > kMaxShownScoreBytes) {
+        ::close(fd);
+        out = readFailure(path, texts::scoreTooLargeToShow(size, kMaxShownScoreBytes));
+        return {};
+    }
 
+    // At most the size seen under the lock: where the file system has no
+    // locks, an append made meanwhile is left for the next load.
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    bytes.resize(static_cast<std::size_t>(size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const std::size_t want = std::min<std::size_t>(bytes.size() - done, 1 << 20);
+        const ssize_t n = ::read(fd, bytes.data() + done, want);
         if (n > 0) {
-            bytes.append(buffer, static_cast<std::size_t>(n));
+            done += static_cast<std::size_t>(n);
         } else if (n == 0) {
-            break;
+            break;  // cut shorter meanwhile
         } else if (errno != EINTR) {
             const int err = errno;
             ::close(fd);
-            if (result)
-                *result = readFailure(path, reasonText(err));
+            out = readFailure(path, texts::systemReason(err));
             return {};
         }
     }
     ::close(fd);
-    return parseScores(bytes);
+    bytes.resize(done);
+    return ScoreTable(std::move(bytes));
+}
+
+std::vector<ScoreRecord> readScores(const std::string &dir, ScoreFileResult *result)
+{
+    return loadScoreTable(dir, result).records();
 }
 
 std::vector<ScoreRecord> parseScores(const std::string &bytes)
 {
-    std::vector<ScoreRecord> records;
-    Cp1251Decoder decoder;
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        std::size_t next;
-        std::size_t end = lineEnd(bytes, pos, &next);
-        ScoreRecord record;
-        record.name = decoder.decode(bytes.data() + pos, end - pos);
-        pos = next;
-        // No end test here: a name line at the end gives an empty score text.
-        end = lineEnd(bytes, pos, &next);
-        record.score = decoder.decode(bytes.data() + pos, end - pos);
-        pos = next;
-        records.push_back(std::move(record));
-    }
-    return records;
+    return ScoreTable(bytes).records();
 }
 
-ScoreFileResult clearScores(const std::string &dir)
+ScoreFileResult clearScores(const std::string &dir, const LockWait &wait)
 {
     const std::string path = scoreFilePath(dir);
     // No O_TRUNC: the file is emptied under the lock, never in the middle of
     // another game's append.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0)
-        return clearFailure(path, reasonText(errno));
+        return clearFailure(path, texts::pathReason(path, errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int err = errno;
         ::close(fd);
-        return clearFailure(path, reasonText(err));
+        return clearFailure(path, texts::systemReason(err));
     }
-    if (isStream(st)) {
+    if (const std::string reason = notAFileReason(path, st); !reason.empty()) {
         ::close(fd);
-        return clearFailure(path, texts::NotARegularFile);
+        return clearFailure(path, reason);
     }
-    if (S_ISREG(st.st_mode)) {
-        lockFile(fd, LOCK_EX);
-        if (::ftruncate(fd, 0) != 0) {
-            const int err = errno;
-            ::close(fd);
-            return clearFailure(path, reasonText(err));
-        }
+    if (lockFile(fd, LOCK_EX, wait) == Lock::GivenUp) {
+        ::close(fd);
+        return clearFailure(path, texts::WaitGivenUp);
+    }
+    if (::ftruncate(fd, 0) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return clearFailure(path, texts::systemReason(err));
     }
     if (::close(fd) != 0 && errno != EINTR)
-        return clearFailure(path, reasonText(errno));
+        return clearFailure(path, texts::systemReason(errno));
     return {};
 }
 

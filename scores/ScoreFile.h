@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dotrun {
@@ -18,6 +20,53 @@ struct ScoreFileResult {
     std::string error;  // a Russian text for the user when !ok
 };
 
+// Called again and again, a few milliseconds apart, while another running
+// game holds the lock on score.dat, with the milliseconds waited so far.
+// Returning false gives the operation up; the file stays untouched. Without
+// one, an operation waits as long as the other game holds the lock.
+using LockWait = std::function<bool(long long waitedMs)>;
+
+// The largest score.dat the rating window shows. 64 MiB hold over three
+// million records of a 15-letter name (some 20 bytes each, far more games than
+// anybody plays), the window's copy stays a small multiple of that, and
+// reading it under the shared lock takes well under a second, so another
+// game's save never waits long. Larger files still take new records.
+inline constexpr std::uint64_t kMaxShownScoreBytes = 64ull << 20;
+
+// The records of a score file as the rating window holds them: the file's
+// bytes (Windows-1251) once, and where each line lies in them. A table of a
+// million records takes some 16 bytes per record beside the bytes.
+class ScoreTable {
+public:
+    ScoreTable() = default;
+    // Splits bytes into records with the reading rules of parseScores.
+    explicit ScoreTable(std::string bytes);
+
+    std::size_t size() const { return lines_.size() / 2; }
+    bool empty() const { return lines_.empty(); }
+    // The raw Windows-1251 bytes of record k's name and score lines.
+    std::string_view nameBytes(std::size_t k) const { return line(2 * k); }
+    std::string_view scoreBytes(std::size_t k) const { return line(2 * k + 1); }
+    // The records converted to UTF-8.
+    std::vector<ScoreRecord> records() const;
+
+    // Puts the records in the order given: entry k of order is the index of
+    // the record that goes to position k (a permutation of 0..size()-1).
+    void reorder(const std::vector<std::size_t> &order);
+
+private:
+    struct Line {
+        std::uint32_t start;
+        std::uint32_t length;
+    };
+    std::string_view line(std::size_t k) const
+    {
+        return std::string_view(bytes_.data() + lines_[k].start, lines_[k].length);
+    }
+    std::string bytes_;
+    std::vector<Line> lines_;  // name, score, name, score, ...
+};
+
 // The full path of score.dat in dir.
 std::string scoreFilePath(const std::string &dir);
 
@@ -28,19 +77,29 @@ std::string encodeScoreRecord(const std::string &name, std::int16_t score);
 // Appends one record; the file is created if missing. Concurrent appends,
 // reads and Clears of several running games are serialised by an advisory
 // lock on score.dat (flock: exclusive here and in clearScores, shared in
-// readScores); where the file system has no locks the append goes on without.
-// A file that ends inside a record is first brought to a record boundary: a
-// last line without CR LF gets it, a name line without a score line gets an
-// empty score line, so old records read as before. When the write fails or
-// comes out short, the append removes its own bytes again, and only those:
-// the file is cut back to its size before the append if it still ends with
-// them. On failure ok is false and error says what went wrong. A pipe or
-// socket in the file's place is refused.
-ScoreFileResult appendScore(const std::string &dir, const std::string &name, std::int16_t score);
+// readScores and loadScoreTable). While another game holds it the append
+// waits, asking wait between tries; only where the file system has no locks
+// does it go on without. A file that ends inside a record is first brought to
+// a record boundary: a last line without CR LF gets it, a name line without a
+// score line gets an empty score line, so old records read as before (up to
+// 1 MiB the whole file is counted; beyond, only its last lines are looked at,
+// a last line that is empty or a number counting as a score line). When the
+// write fails or comes out short, the append removes its own bytes again, and
+// only those: the file is cut back to its size before the append if it still
+// ends with them. On failure ok is false and error says what went wrong. Only
+// a regular file takes the record: a pipe, socket or device in its place is
+// refused at once.
+ScoreFileResult appendScore(const std::string &dir, const std::string &name, std::int16_t score,
+                            const LockWait &wait = {});
 
-// Reads all records in file order. A missing file reads as empty and counts
-// as success; any other failure (a directory in its place, no read access)
-// yields no records and, when result is given, ok=false with a Russian text.
+// Reads the records in file order for the rating window, under the shared
+// lock, streaming into the table. A missing file reads as empty and counts as
+// success; any other failure (a directory, pipe or device in its place, no
+// read access, a file over kMaxShownScoreBytes, a wait given up) yields no
+// records and, when result is given, ok=false with a Russian text.
+ScoreTable loadScoreTable(const std::string &dir, ScoreFileResult *result = nullptr, const LockWait &wait = {});
+
+// The same as records in UTF-8.
 std::vector<ScoreRecord> readScores(const std::string &dir, ScoreFileResult *result = nullptr);
 
 // Parses score file bytes (the reading rules without the file):
@@ -51,8 +110,8 @@ std::vector<ScoreRecord> readScores(const std::string &dir, ScoreFileResult *res
 // - a last line without CR LF is taken whole.
 std::vector<ScoreRecord> parseScores(const std::string &bytes);
 
-// Empties the file (creating it if missing), under the exclusive lock. On
-// failure ok is false.
-ScoreFileResult clearScores(const std::string &dir);
+// Empties the file (creating it if missing), under the exclusive lock, waiting
+// for it as appendScore does. On failure ok is false.
+ScoreFileResult clearScores(const std::string &dir, const LockWait &wait = {});
 
 }  // namespace dotrun

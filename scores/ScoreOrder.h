@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ScoreFile.h"
@@ -13,7 +14,7 @@ namespace dotrun {
 // ignored: an optional sign and at least one digit. A number outside
 // -32768..32767 is clamped to that range. A text that is empty or not an
 // integer gives kUnrankedScore, so it ranks below every number.
-int scoreValue(const std::string &scoreText);
+int scoreValue(std::string_view scoreText);
 
 inline constexpr int kUnrankedScore = -2147483647 - 1;  // INT_MIN
 
@@ -28,9 +29,15 @@ inline constexpr int kUnrankedScore = -2147483647 - 1;  // INT_MIN
 // takes its place: the same ascending order, equal scores in file order.
 inline constexpr std::size_t kExchangeSortLimit = 32767;
 void sortScores(std::vector<ScoreRecord> &records);
+void sortScores(ScoreTable &table);
 
 // The same sort on the values alone: returns the permutation, entry k being
-// the original index of the record that ends up at position k.
-std::vector<std::size_t> exchangeSortOrder(std::vector<int> values);
+// the original index of the record that ends up at position k. Eight passes
+// run side by side in one sweep, each step a branch-free compare and swap of
+// one word (value rank and index), so the processor overlaps them.
+// lanes picks the vector width: the widest the processor has, or the four
+// lanes every processor has (so tests reach both).
+enum class SortLanes { Widest, Four };
+std::vector<std::size_t> exchangeSortOrder(std::vector<int> values, SortLanes lanes = SortLanes::Widest);
 
 }  // namespace dotrun

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <string>
+#include <sys/stat.h>
 
 namespace dotrun::texts {
 
@@ -90,6 +91,32 @@ inline std::string scoreNotRead(const std::string &path, const std::string &reas
 inline constexpr const char *PartlyWritten = "записана только часть записи";
 inline constexpr const char *NotRestored = "; файл не удалось вернуть к прежнему размеру";
 inline constexpr const char *NotARegularFile = "это не обычный файл";
+inline constexpr const char *NotAFileButDevice = "это устройство, а не обычный файл";
+inline constexpr const char *WaitGivenUp = "ожидание файла отменено";
+// score.dat is locked by another running copy of the game; the box stays while the wait lasts.
+inline std::string scoreWaitingToSave(const std::string &path)
+{
+    return "Файл рейтинга «" + path +
+           "» занят другой копией игры.\nИгра ждёт, когда он освободится, чтобы сохранить результат.";
+}
+inline std::string scoreWaitingToClear(const std::string &path)
+{
+    return "Файл рейтинга «" + path +
+           "» занят другой копией игры.\nИгра ждёт, когда он освободится, чтобы очистить его.";
+}
+inline std::string scoreWaitingToRead(const std::string &path)
+{
+    return "Файл рейтинга «" + path +
+           "» занят другой копией игры.\nИгра ждёт, когда он освободится, чтобы прочитать его.";
+}
+inline constexpr const char *ButtonStopWaiting = "Не ждать";
+// The rating window shows files up to maxBytes; larger ones still take new records.
+inline std::string scoreTooLargeToShow(unsigned long long size, unsigned long long maxBytes)
+{
+    return "файл слишком велик для показа: " + std::to_string(size) + " байт, а показываются файлы не больше " +
+           std::to_string(maxBytes) + " байт (" + std::to_string(maxBytes >> 20) +
+           " МБ); новые результаты в него по-прежнему записываются";
+}
 
 // --- Recording and playing back a game (--record FILE, --play FILE) ---
 inline std::string recordingNotCreated(const std::string &path, const std::string &reason)
@@ -248,6 +275,15 @@ inline constexpr const char *ErrIsDirectory = "это каталог, а не ф
 inline constexpr const char *ErrNoSpace = "на диске нет места";
 inline constexpr const char *ErrQuota = "превышена дисковая квота";
 inline constexpr const char *ErrNoDirectory = "каталог не найден";
+inline constexpr const char *ErrNoFile = "файл не найден";
+inline std::string errDirectoryMissing(const std::string &dir)
+{
+    return "каталог «" + dir + "» не найден";
+}
+inline std::string errNoAccessToDirectory(const std::string &dir)
+{
+    return "нет доступа к каталогу «" + dir + "»";
+}
 inline constexpr const char *ErrNotADirectory = "часть пути не является каталогом";
 inline constexpr const char *ErrIo = "ошибка ввода-вывода";
 inline constexpr const char *ErrNameTooLong = "слишком длинный путь";
@@ -302,6 +338,48 @@ inline std::string systemReason(int err)
     case EINVAL: return ErrInvalid;
     case ENOLCK: return ErrNoLocks;
     default: return errOther(err);
+    }
+}
+// The reason for a system error met on path, told more exactly than the code
+// alone can: a missing file from a missing folder (the first folder on the
+// path that is not there is named), and a file without access from a folder
+// without access.
+inline std::string pathReason(const std::string &path, int err)
+{
+    const auto parentOf = [](const std::string &p) -> std::string {
+        std::string::size_type end = p.size();
+        while (end > 1 && p[end - 1] == '/')
+            --end;
+        const std::string::size_type slash = p.rfind('/', end - 1);
+        if (slash == std::string::npos)
+            return ".";
+        return slash == 0 ? "/" : p.substr(0, slash);
+    };
+    const auto isDirectory = [](const std::string &p) {
+        struct stat st {};
+        return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    };
+    const auto exists = [](const std::string &p) {
+        struct stat st {};
+        return ::lstat(p.c_str(), &st) == 0;
+    };
+    switch (err) {
+    case ENOENT: {
+        std::string dir = parentOf(path);
+        if (isDirectory(dir))
+            return ErrNoFile;
+        // Up to the first folder that is there; the one below it is missing.
+        std::string missing = dir;
+        for (std::string up = parentOf(missing); up != missing && !exists(up); up = parentOf(up))
+            missing = up;
+        return errDirectoryMissing(missing);
+    }
+    case EACCES:
+    case EPERM:
+        if (!exists(path))
+            return errNoAccessToDirectory(parentOf(path));
+        return ErrNoAccess;
+    default: return systemReason(err);
     }
 }
 

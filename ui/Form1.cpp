@@ -298,7 +298,10 @@ void Form1::runStateChanged()
 void Form1::showRating()
 {
     if (!form2_) {
-        form2_ = new Form2(platform_.scoreDirectory());
+        // Under the tick's guard: no fault of the window's reading ends the program.
+        guarded([this] { form2_ = new Form2(platform_.scoreDirectory()); });
+        if (!form2_)
+            return;
         form2_->setWindowIcon(windowIcon());
         form2_->setMessageHandler([this](const QString &text) { platform_.showMessage(form2_, text); });
         if (onRatingOpened)

@@ -1,21 +1,26 @@
 #include "Form2.h"
 
+#include <array>
+
 #include <QFont>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
-#include <QTimer>
 
 #include "Buttons.h"
+#include "Codepage.h"
 #include "Dialogs.h"
 #include "ScoreFile.h"
 #include "ScoreOrder.h"
+#include "ScoreWait.h"
 #include "Texts.h"
 
 namespace dotrun {
@@ -38,24 +43,40 @@ std::string toFileName(const QString &dir)
 // 10 MB line in a file made by hand would freeze the window.
 constexpr qsizetype kMaxShownLine = 2000;
 
-// The widgets show each CR LF, and any CR or LF left inside a name, as a
-// line break.
-QString displayText(QString text)
+// The first fill of a column: at least this many characters, so that a file
+// of a few thousand records is shown whole from the start.
+constexpr qsizetype kFirstFill = 32 * 1024;
+// Later fills add this many rows at a time, whenever the lines shown or the
+// cursor come within kFillMargin lines of what the column holds: more than
+// any one step of the keys or the wheel goes.
+constexpr qsizetype kFillRows = 2048;
+constexpr int kFillMargin = 512;
+
+// Windows-1251 bytes to text, each byte as the score file's decoder reads it.
+QString fromCp1251(std::string_view bytes)
 {
-    text.replace(kCrLf, QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    static const std::array<QChar, 256> table = [] {
+        std::array<QChar, 256> t{};
+        Cp1251Decoder decoder;
+        for (int b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            const QString one = QString::fromStdString(decoder.decode(&byte, 1));
+            t[static_cast<std::size_t>(b)] = one.isEmpty() ? QChar(u'?') : one.at(0);
+        }
+        return t;
+    }();
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (const char c : bytes)
+        *out++ = table[static_cast<unsigned char>(c)];
+    return text;
+}
+
+// A row as its column shows it: the widgets show any LF left inside a name as
+// a line break, and cut each line at kMaxShownLine.
+QString displayRow(QString text)
+{
     if (text.size() <= kMaxShownLine)
-        return text;
-    // Most files have no long line: find out without splitting the text.
-    bool anyLong = false;
-    for (qsizetype start = 0; start < text.size() && !anyLong;) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        if (end < 0)
-            end = text.size();
-        anyLong = end - start > kMaxShownLine;
-        start = end + 1;
-    }
-    if (!anyLong)
         return text;
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString &line : lines) {
@@ -65,23 +86,6 @@ QString displayText(QString text)
         }
     }
     return lines.join(QLatin1Char('\n'));
-}
-
-// The columns fill in slices: the first one at once, the rest from the event
-// loop. A text edit takes several microseconds per line, some seconds for a
-// file of a million records; the window opens without waiting for that.
-constexpr qsizetype kFillSlice = 32 * 1024;
-
-// Where the slice from pos ends: after a line break, so no slice splits a
-// character.
-qsizetype sliceEnd(const QString &text, qsizetype pos)
-{
-    if (text.size() - pos <= kFillSlice)
-        return text.size();
-    qsizetype cut = text.lastIndexOf(QLatin1Char('\n'), pos + kFillSlice);
-    if (cut < pos)
-        cut = text.indexOf(QLatin1Char('\n'), pos + kFillSlice);
-    return cut < 0 ? text.size() : cut + 1;
 }
 
 QFont columnFont()
@@ -172,6 +176,24 @@ Form2::Form2(const QString &programDirectory, QWidget *parent)
             if (onClick)
                 onClick(button->objectName());
         });
+
+    columns_[0].edit = Text1;
+    columns_[1].edit = Text2;
+    for (int c = 0; c < 2; ++c) {
+        QPlainTextEdit *edit = columns_[c].edit;
+        edit->installEventFilter(this);
+        // Scrolling and moving the cursor fill the column ahead of them.
+        auto queueFill = [this, c] {
+            if (columns_[c].fillQueued || columns_[c].filled >= static_cast<qsizetype>(table_.size()))
+                return;
+            columns_[c].fillQueued = true;
+            QMetaObject::invokeMethod(
+                this, [this, c] { fillAsShown(c); }, Qt::QueuedConnection);
+        };
+        connect(edit->verticalScrollBar(), &QScrollBar::valueChanged, this, queueFill);
+        connect(edit, &QPlainTextEdit::cursorPositionChanged, this, queueFill);
+    }
+
     connect(Command1, &QPushButton::clicked, this, &QWidget::close);
     connect(Command2, &QPushButton::clicked, this, &Form2::clearTable);
 
@@ -190,6 +212,30 @@ QString Form2::header2()
     return QString::fromUtf8(texts::ColumnScores) + kCrLf + QString(29, QLatin1Char('-')) + kCrLf;
 }
 
+const QString &Form2::text1() const
+{
+    if (!textsBuilt_[0]) {
+        QString text = header1();
+        for (std::size_t k = 0; k < table_.size(); ++k)
+            text += fromCp1251(table_.nameBytes(k)) + kCrLf;
+        texts_[0] = std::move(text);
+        textsBuilt_[0] = true;
+    }
+    return texts_[0];
+}
+
+const QString &Form2::text2() const
+{
+    if (!textsBuilt_[1]) {
+        QString text = header2();
+        for (std::size_t k = 0; k < table_.size(); ++k)
+            text += fromCp1251(table_.scoreBytes(k)) + kCrLf;
+        texts_[1] = std::move(text);
+        textsBuilt_[1] = true;
+    }
+    return texts_[1];
+}
+
 void Form2::setMessageHandler(MessageHandler handler)
 {
     messageHandler_ = std::move(handler);
@@ -205,95 +251,119 @@ void Form2::showMessage(const QString &text)
     box.exec();
 }
 
-void Form2::setTexts(const QString &text1, const QString &text2)
+QString Form2::rowText(int column, std::size_t row) const
 {
-    text1_ = text1;
-    text2_ = text2;
-    fills_[0] = {Text1, displayText(text1_), 0};
-    fills_[1] = {Text2, displayText(text2_), 0};
-    for (ColumnFill &fill : fills_) {
-        // No undo history for the program's own text, as after setPlainText.
-        fill.edit->document()->setUndoRedoEnabled(false);
-        fill.pos = sliceEnd(fill.text, 0);
-        fill.edit->setPlainText(fill.text.left(fill.pos));
-    }
-    fillStep();
+    return displayRow(fromCp1251(column == 0 ? table_.nameBytes(row) : table_.scoreBytes(row)));
 }
 
-void Form2::fillStep()
+void Form2::fillTo(int c, qsizetype rows)
 {
-    bool done = true;
-    for (ColumnFill &fill : fills_) {
-        if (fill.pos < fill.text.size()) {
-            const qsizetype end = sliceEnd(fill.text, fill.pos);
-            QTextCursor cursor(fill.edit->document());
-            cursor.movePosition(QTextCursor::End);
-            cursor.insertText(fill.text.mid(fill.pos, end - fill.pos));
-            fill.pos = end;
-        }
-        done = done && fill.pos >= fill.text.size();
-    }
-    if (!done) {
-        if (!fillTimer_) {
-            fillTimer_ = new QTimer(this);
-            fillTimer_->setInterval(0);
-            connect(fillTimer_, &QTimer::timeout, this, &Form2::fillStep);
-        }
-        fillTimer_->start();
+    Column &column = columns_[c];
+    rows = std::min(rows, static_cast<qsizetype>(table_.size()));
+    if (rows <= column.filled)
         return;
+    QString chunk;
+    for (qsizetype k = column.filled; k < rows; ++k) {
+        chunk += rowText(c, static_cast<std::size_t>(k));
+        chunk += QLatin1Char('\n');
     }
-    if (fillTimer_)
-        fillTimer_->stop();
-    for (ColumnFill &fill : fills_) {
-        fill.text.clear();
-        fill.pos = 0;
-        fill.edit->document()->setUndoRedoEnabled(true);
+    column.filled = rows;
+    // No undo history for the program's own text, as after setPlainText.
+    QTextDocument *document = column.edit->document();
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(chunk);
+    document->setUndoRedoEnabled(true);
+}
+
+void Form2::fillAsShown(int c)
+{
+    Column &column = columns_[c];
+    column.fillQueued = false;
+    QPlainTextEdit *edit = column.edit;
+    const int bottom = edit->cursorForPosition(QPoint(0, edit->viewport()->height() - 1)).blockNumber();
+    const int need = std::max(bottom, edit->textCursor().blockNumber()) + kFillMargin;
+    while (column.filled < static_cast<qsizetype>(table_.size()) && edit->document()->blockCount() < need)
+        fillTo(c, column.filled + kFillRows);
+}
+
+void Form2::showTable()
+{
+    const QString headers[2] = {header1(), header2()};
+    for (int c = 0; c < 2; ++c) {
+        Column &column = columns_[c];
+        QString first = headers[c];
+        first.replace(kCrLf, QStringLiteral("\n"));
+        qsizetype rows = 0;
+        while (rows < static_cast<qsizetype>(table_.size()) && first.size() < kFirstFill) {
+            first += rowText(c, static_cast<std::size_t>(rows++));
+            first += QLatin1Char('\n');
+        }
+        column.filled = rows;
+        QTextDocument *document = column.edit->document();
+        document->setUndoRedoEnabled(false);
+        column.edit->setPlainText(first);
+        document->setUndoRedoEnabled(true);
     }
+    textsBuilt_[0] = textsBuilt_[1] = false;
+}
+
+bool Form2::eventFilter(QObject *watched, QEvent *event)
+{
+    for (int c = 0; c < 2; ++c) {
+        if (watched != columns_[c].edit || columns_[c].filled >= static_cast<qsizetype>(table_.size()))
+            continue;
+        // The end of the document and the whole text are the table's.
+        bool all = event->type() == QEvent::ContextMenu;
+        if (event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            all = key->matches(QKeySequence::MoveToEndOfDocument) || key->matches(QKeySequence::SelectEndOfDocument) ||
+                  key->matches(QKeySequence::SelectAll);
+        }
+        if (all)
+            fillTo(c, static_cast<qsizetype>(table_.size()));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Form2::load()
 {
-    QString text1 = header1();
-    QString text2 = header2();
-    List1.clear();
-    List2.clear();
-
-    ScoreFileResult result;
-    std::vector<ScoreRecord> records = readScores(toFileName(directory_), &result);
-    if (!result.ok)
-        loadError_ = QString::fromStdString(result.error);
-
-    sortScores(records);
-    List1.reserve(static_cast<qsizetype>(records.size()));
-    List2.reserve(static_cast<qsizetype>(records.size()));
-    for (const ScoreRecord &r : records) {
-        List1.append(QString::fromStdString(r.name));
-        List2.append(QString::fromStdString(r.score));
+    loadError_.clear();
+    const std::string dir = toFileName(directory_);
+    const std::string path = scoreFilePath(dir);
+    // A fault of the reader, whatever the file holds, costs the table, not
+    // the program: the window then shows the headers and says why.
+    try {
+        ScoreFileResult result;
+        ScoreFileWait wait(this, QString::fromStdString(texts::scoreWaitingToRead(path)));
+        table_ = loadScoreTable(dir, &result, wait.hook());
+        if (!result.ok)
+            loadError_ = QString::fromStdString(result.error);
+        sortScores(table_);
+        showTable();
+    } catch (const std::bad_alloc &) {
+        table_ = ScoreTable();
+        loadError_ = QString::fromStdString(texts::scoreNotRead(path, texts::ErrNoMemory));
+        showTable();
+    } catch (const std::exception &fault) {
+        table_ = ScoreTable();
+        loadError_ = QString::fromStdString(texts::internalError(fault.what()));
+        showTable();
     }
-    qsizetype size1 = text1.size(), size2 = text2.size();
-    for (qsizetype i = 0; i < List1.size(); ++i) {
-        size1 += List1.at(i).size() + 2;
-        size2 += List2.at(i).size() + 2;
-    }
-    text1.reserve(size1);
-    text2.reserve(size2);
-    for (qsizetype i = 0; i < List1.size(); ++i) {
-        text1 += List1.at(i);
-        text1 += kCrLf;
-        text2 += List2.at(i);
-        text2 += kCrLf;
-    }
-    setTexts(text1, text2);
 }
 
 void Form2::clearTable()
 {
-    const ScoreFileResult result = clearScores(toFileName(directory_));
+    const std::string dir = toFileName(directory_);
+    ScoreFileWait wait(this, QString::fromStdString(texts::scoreWaitingToClear(scoreFilePath(dir))));
+    const ScoreFileResult result = clearScores(dir, wait.hook());
     if (!result.ok) {
         showMessage(QString::fromStdString(result.error));
         return;
     }
-    setTexts(header1(), header2());
+    table_ = ScoreTable();
+    showTable();
 }
 
 void Form2::showEvent(QShowEvent *event)

@@ -13,18 +13,24 @@
 //     }
 //     form2_->raise();                             // already open: no reload
 //     form2_->activateWindow();
+//
+// The columns are filled as far as they are shown: the first few thousand
+// lines at once, the next ones as the user scrolls or moves the cursor
+// towards them, and all the rest when the user asks for the end or for the
+// whole text (Ctrl+End, select all, the context menu). A file of a million
+// records so opens at once and costs memory for what was looked at.
 #pragma once
 
 #include <functional>
 
 #include <QString>
-#include <QStringList>
 #include <QWidget>
+
+#include "ScoreFile.h"
 
 class QFrame;
 class QPlainTextEdit;
 class QPushButton;
-class QTimer;
 
 namespace dotrun {
 
@@ -37,9 +43,10 @@ public:
     ~Form2() override;
 
     // The column texts as the program built them, CR LF line ends included.
-    // Typing into a column changes only what is shown, not these.
-    const QString &text1() const { return text1_; }
-    const QString &text2() const { return text2_; }
+    // Typing into a column changes only what is shown, not these. Built when
+    // first asked for.
+    const QString &text1() const;
+    const QString &text2() const;
 
     // Receives the texts of the window's message boxes (a failed read or
     // Clear). The default shows a modal box titled "Dotrun", OK only, no icon.
@@ -58,33 +65,34 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void load();
     void clearTable();
-    void setTexts(const QString &text1, const QString &text2);
-    void fillStep();  // adds the next slice of the column texts
+    void showTable();
+    void fillTo(int column, qsizetype rows);  // rows of the table shown in the column, at least
+    void fillAsShown(int column);
+    QString rowText(int column, std::size_t row) const;  // one row as the column shows it
     void showMessage(const QString &text);
 
     QString directory_;
-    QString text1_;
-    QString text2_;
     QString loadError_;
 
-    // The column texts still to be shown, filled in slices.
-    struct ColumnFill {
+    // The work lists: the records in table order (names and score texts).
+    ScoreTable table_;
+
+    // What each column shows so far: the rows of the table filled in.
+    struct Column {
         QPlainTextEdit *edit = nullptr;
-        QString text;
-        qsizetype pos = 0;
+        qsizetype filled = 0;
+        bool fillQueued = false;
     };
-    ColumnFill fills_[2];
-    QTimer *fillTimer_ = nullptr;
+    Column columns_[2];
+    mutable QString texts_[2];
+    mutable bool textsBuilt_[2] = {false, false};
     bool centred_ = false;
     MessageHandler messageHandler_;
-
-    // The work lists: names and score texts in table order.
-    QStringList List1;
-    QStringList List2;
 
     QFrame *Frame1 = nullptr;
     QPlainTextEdit *Text1 = nullptr;

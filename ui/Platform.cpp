@@ -1,6 +1,8 @@
 #include "Platform.h"
 
 #include "ScoreFile.h"
+#include "ScoreWait.h"
+#include "Texts.h"
 
 namespace dotrun {
 
@@ -13,7 +15,9 @@ void Platform::appendScore(const std::string &name, std::int16_t score)
 {
     if (observer_)
         observer_->scoreAppended(name, score);
-    const ScoreFileResult result = dotrun::appendScore(scoreDirectory().toStdString(), name, score);
+    const std::string dir = scoreDirectory().toStdString();
+    ScoreFileWait wait(window_.data(), QString::fromStdString(texts::scoreWaitingToSave(scoreFilePath(dir))));
+    const ScoreFileResult result = dotrun::appendScore(dir, name, score, wait.hook());
     if (!result.ok)
         showMessage(result.error);
 }

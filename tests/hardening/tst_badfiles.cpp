@@ -24,7 +24,7 @@ using namespace dotrun;
 
 namespace {
 
-enum class Setup { Bytes, Missing, Directory, Unreadable, ReadOnly };
+enum class Setup { Bytes, Missing, Directory, Unreadable, ReadOnly, Device };
 
 const bool runningAsRoot = ::geteuid() == 0;
 
@@ -51,6 +51,7 @@ bool prepare(const QString &path, Setup setup, const QByteArray &bytes)
     case Setup::Bytes: return writeAll(path, bytes);
     case Setup::Unreadable: return writeAll(path, bytes) && QFile::setPermissions(path, QFile::WriteOwner);
     case Setup::ReadOnly: return writeAll(path, bytes) && QFile::setPermissions(path, QFile::ReadOwner);
+    case Setup::Device: return QFile::link(QStringLiteral("/dev/zero"), path);  // endless NUL bytes
     }
     return false;
 }
@@ -258,6 +259,8 @@ void TestBadFiles::scoreFileAtRating_data()
     QTest::newRow("missing") << int(Setup::Missing) << QByteArray() << QStringList() << QStringList() << QString();
     QTest::newRow("directory") << int(Setup::Directory) << QByteArray() << QStringList() << QStringList()
                                << QStringLiteral("это каталог");
+    QTest::newRow("/dev/zero") << int(Setup::Device) << QByteArray() << QStringList() << QStringList()
+                               << QStringLiteral("это устройство, а не обычный файл");
     QTest::newRow("unreadable") << int(Setup::Unreadable) << QByteArray("ann\r\n 4 \r\n") << QStringList()
                                 << QStringList() << QStringLiteral("нет доступа");
     // The last name has no score line: an empty score, ranked below every number.
@@ -339,6 +342,7 @@ static void unwritableScoreFile_data()
     QTest::addColumn<QString>("problem");
     QTest::newRow("directory") << int(Setup::Directory) << QStringLiteral("это каталог");
     QTest::newRow("read-only file") << int(Setup::ReadOnly) << QStringLiteral("нет доступа");
+    QTest::newRow("/dev/zero") << int(Setup::Device) << QStringLiteral("это устройство, а не обычный файл");
 }
 
 void TestBadFiles::scoreFileAtGameOver_data()
@@ -370,7 +374,7 @@ void TestBadFiles::scoreFileAtGameOver()
     QVERIFY2(m.at(3).contains(problem), qPrintable(m.at(3)));
     if (Setup(setup) == Setup::ReadOnly)
         QCOMPARE(readAll(path), before);
-    else
+    else if (Setup(setup) == Setup::Directory)
         QVERIFY(QFileInfo(path).isDir());
 
     // The window goes on: New game and Start play on.

@@ -379,8 +379,10 @@ void TestForm2::tenMegabyteFile()
 
     QCOMPARE(form.text1().size(), kHeader1.size() + qsizetype(count) * 5);
     QVERIFY(form.text2().endsWith(" 123 \r\n"));
-    // The columns end up showing every line.
-    QTRY_COMPARE_WITH_TIMEOUT(column->document()->blockCount(), count + 3, 120000);
+    // The columns show every line: the rest comes as the user goes there.
+    QTest::keyClick(column, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(column->document()->blockCount(), count + 3);
+    QCOMPARE(column->textCursor().blockNumber(), count + 2);
     QCOMPARE(column->toPlainText(), QString(form.text1()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 

@@ -74,7 +74,10 @@ private slots:
     void clear_data();
     void clear();
     void directoryInPlaceOfFile();
-    void diskFull();
+    void notAFileRefused_data();
+    void notAFileRefused();
+    void pathReasons_data();
+    void pathReasons();
     void readOnlyDirectory();
     void shortWriteIsRolledBack_data();
     void shortWriteIsRolledBack();
@@ -86,6 +89,8 @@ private slots:
     void sortOrder_data();
     void sortOrder();
     void sortMatchesConvertingAtEveryComparison();
+    void exchangeSortMatchesLiteral_data();
+    void exchangeSortMatchesLiteral();
 };
 
 void TestScoreFile::recordBytes_data()
@@ -301,16 +306,88 @@ void TestScoreFile::directoryInPlaceOfFile()
     QVERIFY(!appendScore(gone, "abc", 1).ok);
 }
 
-void TestScoreFile::diskFull()
+// Devices and pipes in score.dat's place take no record and give none: each
+// operation returns at once with the reason. (A device would swallow the
+// record, /dev/zero would read as endless bytes.)
+void TestScoreFile::notAFileRefused_data()
 {
-    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
-        QSKIP("no /dev/full on this system");
+    QTest::addColumn<QString>("target");  // what score.dat links to; "fifo": a FIFO in its place
+    QTest::addColumn<QString>("reason");  // in the append's and the read's message
+    QTest::newRow("/dev/null") << "/dev/null"
+                               << "это устройство, а не обычный файл";
+    QTest::newRow("/dev/zero") << "/dev/zero"
+                               << "это устройство, а не обычный файл";
+    QTest::newRow("/dev/full") << "/dev/full"
+                               << "это устройство, а не обычный файл";
+    QTest::newRow("fifo") << "fifo"
+                          << "это не обычный файл";
+}
+
+void TestScoreFile::notAFileRefused()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
-    QVERIFY(QFile::link(QStringLiteral("/dev/full"), datPath(dir)));
+    if (target == "fifo")
+        QVERIFY(::mkfifo(datPath(dir).toLocal8Bit().constData(), 0600) == 0);
+    else if (!QFileInfo::exists(target))
+        QSKIP("no such device here");
+    else
+        QVERIFY(QFile::link(target, datPath(dir)));
+
     const ScoreFileResult a = appendScore(dirOf(dir), "abc", 1);
     QVERIFY(!a.ok);
-    QVERIFY2(QString::fromStdString(a.error).contains(QStringLiteral("на диске нет места")), a.error.c_str());
-    QVERIFY(QString::fromStdString(a.error).endsWith(QStringLiteral("Результат не сохранён.")));
+    QCOMPARE(QString::fromStdString(a.error),
+             QStringLiteral("Не удалось сохранить результат в файл «%1»: %2. Результат не сохранён.")
+                 .arg(datPath(dir), reason));
+    ScoreFileResult r;
+    QVERIFY(readScores(dirOf(dir), &r).empty());
+    QVERIFY(!r.ok);
+    QCOMPARE(QString::fromStdString(r.error),
+             QStringLiteral("Не удалось прочитать файл «%1»: %2.").arg(datPath(dir), reason));
+    // A FIFO without a reader refuses the opening itself (see fifoInPlaceOfFile).
+    if (target != "fifo") {
+        const ScoreFileResult c = clearScores(dirOf(dir));
+        QVERIFY(!c.ok);
+        QCOMPARE(QString::fromStdString(c.error),
+                 QStringLiteral("Не удалось очистить файл «%1»: %2.").arg(datPath(dir), reason));
+    }
+}
+
+// A missing file, a missing folder (the first one missing named) and a folder
+// without access each say so.
+void TestScoreFile::pathReasons_data()
+{
+    QTest::addColumn<QString>("path");  // below the temporary folder
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason");  // %1: the temporary folder
+    QTest::newRow("missing file") << "game.rec" << ENOENT << "файл не найден";
+    QTest::newRow("missing folder") << "gone/game.rec" << ENOENT << "каталог «%1/gone» не найден";
+    QTest::newRow("missing folders") << "gone/deeper/game.rec" << ENOENT << "каталог «%1/gone» не найден";
+    QTest::newRow("trailing slash") << "gone/" << ENOENT << "файл не найден";
+    QTest::newRow("no access to the file") << "exists" << EACCES << "нет доступа";
+    QTest::newRow("no access to the folder") << "locked/score.dat" << EACCES << "нет доступа к каталогу «%1/locked»";
+    QTest::newRow("other codes as before") << "exists" << EROFS << "файловая система доступна только для чтения";
+}
+
+void TestScoreFile::pathReasons()
+{
+    QFETCH(QString, path);
+    QFETCH(int, error);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    writeAll(dir.filePath("exists"), "x");
+    QVERIFY(QDir(dir.path()).mkdir("locked"));
+    const std::string full = (dir.path() + '/' + path).toStdString();
+    QCOMPARE(QString::fromStdString(texts::pathReason(full, error)), reason.arg(dir.path()));
+
+    // Through the score file: a folder that is not there.
+    if (path == "gone/deeper/game.rec") {
+        const std::string gone = (dir.path() + "/gone/deeper").toStdString();
+        const QString expected = QStringLiteral("каталог «%1/gone» не найден").arg(dir.path());
+        QVERIFY(QString::fromStdString(appendScore(gone, "abc", 1).error).contains(expected));
+        QVERIFY(QString::fromStdString(clearScores(gone).error).contains(expected));
+    }
 }
 
 void TestScoreFile::readOnlyDirectory()
@@ -507,6 +584,49 @@ void TestScoreFile::sortMatchesConvertingAtEveryComparison()
 
     sortScores(records);
     QCOMPARE(describe(records), describe(expected));
+}
+
+// The block-wise exchange sort against the exchange sort written out, on
+// lengths around the block size, runs of equal values and descending runs
+// (where almost every comparison swaps).
+void TestScoreFile::exchangeSortMatchesLiteral_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("range");  // values drawn from 0..range-1; 0: descending with ties
+    QTest::newRow("empty") << 0 << 5;
+    QTest::newRow("one") << 1 << 5;
+    QTest::newRow("below a block") << 31 << 3;
+    QTest::newRow("block and one") << 33 << 4;
+    QTest::newRow("few values") << 1000 << 3;
+    QTest::newRow("many values") << 2049 << 100000;
+    QTest::newRow("descending with ties") << 1500 << 0;
+    QTest::newRow("all scores and no number") << 3000 << 65537;
+    QTest::newRow("values past the score range") << 500 << 70000;
+}
+
+void TestScoreFile::exchangeSortMatchesLiteral()
+{
+    QFETCH(int, count);
+    QFETCH(int, range);
+    QRandomGenerator rng(count * 7 + range);
+    std::vector<int> values;
+    for (int k = 0; k < count; ++k) {
+        const int v = range == 0 ? (count - k) / 3 : rng.bounded(range) - range / 2;
+        values.push_back(v == 32768 ? kUnrankedScore : v);  // the rank below every number
+    }
+
+    std::vector<int> v = values;
+    std::vector<std::size_t> expected(v.size());
+    for (std::size_t k = 0; k < v.size(); ++k)
+        expected[k] = k;
+    for (std::size_t i = 0; i + 1 < v.size(); ++i)
+        for (std::size_t j = i + 1; j < v.size(); ++j)
+            if (v[i] > v[j]) {
+                std::swap(v[i], v[j]);
+                std::swap(expected[i], expected[j]);
+            }
+    QVERIFY(exchangeSortOrder(values) == expected);
+    QVERIFY(exchangeSortOrder(values, SortLanes::Four) == expected);
 }
 
 QTEST_GUILESS_MAIN(TestScoreFile)

@@ -1,0 +1,158 @@
+// The wait for score.dat while another running game holds its lock: a save at
+// game over, the rating window's Clear and its load. Half a second in, a box
+// says what the game is waiting for; the operation goes on once the other game
+// lets go, or gives up at "Не ждать", leaving the file as it was.
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "Dialogs.h"
+#include "Form2.h"
+#include "ScoreWait.h"
+#include "VirtualPlatform.h"
+
+using namespace dotrun;
+
+namespace {
+
+enum class Operation { Save, Clear, Load };
+
+const QByteArray kBefore("Ann\r\n 40 \r\n");
+
+// Watches for the wait box; clicks "Не ждать" on it when giveUp is set.
+struct BoxWatch {
+    QElapsedTimer clock;
+    qint64 shownAfter = -1;
+    QString text, button;
+    QTimer timer;
+    explicit BoxWatch(bool giveUp)
+    {
+        clock.start();
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this, giveUp] {
+            MessageDialog *box = ScoreFileWait::shownBox();
+            if (!box || !box->isVisible() || shownAfter >= 0)
+                return;
+            shownAfter = clock.elapsed();
+            text = box->label()->text();
+            button = box->okButton()->text();
+            if (giveUp)
+                box->okButton()->click();
+        });
+        timer.start();
+    }
+};
+
+}  // namespace
+
+class TestScoreWait : public QObject {
+    Q_OBJECT
+private slots:
+    void waitForTheOtherGame_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<bool>("giveUp");
+        QTest::addColumn<QString>("waiting");  // a part of the box's text
+        QTest::addColumn<QString>("message");  // the message after giving up; %1 the path
+        const QString save = "чтобы сохранить результат", clear = "чтобы очистить его", load = "чтобы прочитать его";
+        QTest::newRow("save, waits") << int(Operation::Save) << false << save << QString();
+        QTest::newRow("save, given up")
+            << int(Operation::Save) << true << save
+            << "Не удалось сохранить результат в файл «%1»: ожидание файла отменено. Результат не сохранён.";
+        QTest::newRow("clear, waits") << int(Operation::Clear) << false << clear << QString();
+        QTest::newRow("clear, given up") << int(Operation::Clear) << true << clear
+                                         << "Не удалось очистить файл «%1»: ожидание файла отменено.";
+        QTest::newRow("load, waits") << int(Operation::Load) << false << load << QString();
+        QTest::newRow("load, given up") << int(Operation::Load) << true << load
+                                        << "Не удалось прочитать файл «%1»: ожидание файла отменено.";
+    }
+
+    void waitForTheOtherGame()
+    {
+        QFETCH(int, operation);
+        QFETCH(bool, giveUp);
+        QFETCH(QString, waiting);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("score.dat");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(kBefore);
+        }
+        // Another game holds the lock: 1.5 s, or for good when the wait is given up.
+        const int holdMs = giveUp ? 60000 : 1500;
+        QProcess holder;
+        holder.start(QStringLiteral(DOTRUN_SCORE_APPENDER), {dir.path(), "hold", QString::number(holdMs), "exclusive"});
+        QVERIFY(holder.waitForReadyRead(10000));
+        QVERIFY(holder.readLine().startsWith("held"));
+
+        QStringList messages;
+        std::unique_ptr<Form2> form;
+        BoxWatch watch(giveUp);
+        VirtualPlatform platform;
+        platform.directory = dir.path();
+        switch (Operation(operation)) {
+        case Operation::Save: platform.appendScore("Bob", 7); break;
+        case Operation::Clear:
+            holder.kill();  // the window loads first, then the lock is taken again
+            holder.waitForFinished();
+            form = std::make_unique<Form2>(dir.path());
+            form->setMessageHandler([&](const QString &text) { messages << text; });
+            holder.start(QStringLiteral(DOTRUN_SCORE_APPENDER),
+                         {dir.path(), "hold", QString::number(holdMs), "exclusive"});
+            QVERIFY(holder.waitForReadyRead(10000));
+            watch.clock.restart();
+            form->findChild<QPushButton *>("Command2")->click();
+            break;
+        case Operation::Load:
+            form = std::make_unique<Form2>(dir.path());
+            if (!form->loadError().isEmpty())
+                messages << form->loadError();
+            break;
+        }
+        const qint64 took = watch.clock.elapsed();
+        messages << platform.messages;
+        holder.kill();
+        holder.waitForFinished();
+
+        QVERIFY2(watch.shownAfter >= ScoreFileWait::ShowAfterMs, qPrintable(QString::number(watch.shownAfter)));
+        QVERIFY2(watch.text.contains("занят другой копией игры") && watch.text.contains(waiting),
+                 qPrintable(watch.text));
+        QCOMPARE(watch.button, QStringLiteral("Не ждать"));
+        QVERIFY(!ScoreFileWait::shownBox());  // gone with the wait
+
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray after = f.readAll();
+        if (giveUp) {
+            QVERIFY2(took < 10000, "the wait went on after giving up");
+            QCOMPARE(messages, QStringList{message.arg(path)});
+            QCOMPARE(after, kBefore);
+            if (form)
+                QVERIFY(form->text1().endsWith(Operation(operation) == Operation::Load ? "-\r\n" : "Ann\r\n"));
+            return;
+        }
+        QVERIFY2(took >= 1000, "the operation did not wait for the lock");
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('|')));
+        switch (Operation(operation)) {
+        case Operation::Save: QCOMPARE(after, kBefore + "Bob\r\n 7 \r\n"); break;
+        case Operation::Clear:
+            QCOMPARE(after, QByteArray());
+            QCOMPARE(form->text1(), Form2::header1());
+            break;
+        case Operation::Load:
+            QCOMPARE(after, kBefore);
+            QCOMPARE(form->text1(), Form2::header1() + "Ann\r\n");
+            break;
+        }
+    }
+};
+
+QTEST_MAIN(TestScoreWait)
+#include "tst_scorewait.moc"
