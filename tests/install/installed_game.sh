@@ -22,7 +22,7 @@ PREFIX="$WORK/prefix"
 cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" || fail "cmake --install: $(cat "$WORK/install.log")"
 
 for f in bin/dotrun share/dotrun/map.dat share/applications/org.dotrun.Dotrun.desktop \
-    share/metainfo/org.dotrun.Dotrun.metainfo.xml share/man/man6/dotrun.6.gz share/doc/dotrun/copyright; do
+    share/metainfo/org.dotrun.Dotrun.metainfo.xml share/man/man6/dotrun.6.gz share/doc/dotrun/LICENSE; do
     [ -f "$PREFIX/$f" ] || fail "$f is not installed"
 done
 [ -x "$PREFIX/bin/dotrun" ] || fail "bin/dotrun is not executable"
