@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Dotrun and runs every test: the style check, the unit and widget
 # tests on the offscreen platform, the real-window and installed-game tests
-# under Xvfb, the Debian package built twice and checked, then the whole suite
+# under Xvfb (as an ordinary user when root runs this), the Debian package built twice and checked, then the whole suite
 # again under AddressSanitizer and UndefinedBehaviorSanitizer, and a short
 # run of the fuzz targets (clang, libFuzzer). Warnings are errors here.
 #
@@ -60,6 +60,43 @@ check_package() {
     [ "$status" -eq 0 ] && [ -z "$bad" ] || { echo "lintian reports errors or warnings" >&2; exit 1; }
 }
 
+# The tests that a user's desktop session decides, the installed game and
+# the real windows (CTest labels installed and xvfb), as an ordinary user,
+# for a run as root (as CI's): a user DOTRUN_TEST_USER (default dotrun-test)
+# is made if missing, and builds and runs them in a scratch copy of the tree
+# with a private XDG_RUNTIME_DIR, as a desktop session has. A scratch copy,
+# because the tree may lie where only root can reach it.
+USER_LABELS='^(xvfb|installed)$'
+user_tests() {
+    local user="${DOTRUN_TEST_USER:-dotrun-test}"
+    if ! id -u "$user" >/dev/null 2>&1; then
+        log "making the user $user for the tests of an ordinary user"
+        useradd --create-home --shell /bin/bash "$user"
+    fi
+    local home scratch
+    home="$(getent passwd "$user" | cut -d: -f6)"
+    scratch="$(mktemp -d "${TMPDIR:-/tmp}/dotrun-user-tests.XXXXXX")"
+    mkdir "$scratch/src" "$scratch/runtime"
+    (cd "$ROOT" && git ls-files -z -co --exclude-standard | tar --null -cf - -T -) | tar -xf - -C "$scratch/src"
+    chown -R "$user:" "$scratch"
+    chmod 0711 "$scratch"
+    chmod 0700 "$scratch/runtime"
+    log "the installed game and the real windows as $user"
+    local status=0
+    runuser -u "$user" -- env -i HOME="$home" USER="$user" LOGNAME="$user" PATH=/usr/local/bin:/usr/bin:/bin \
+        LANG="${LANG:-C.UTF-8}" XDG_RUNTIME_DIR="$scratch/runtime" TMPDIR="$scratch" \
+        bash -c 'set -e; cd "$1"
+            cmake -S src -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOTRUN_WERROR=ON -DDOTRUN_BENCH=OFF >/dev/null
+            cmake --build build -j "$2" --target dotrun dotrun-replay board_probe dotrun_install_files
+            ctest --test-dir build -L "$3" --output-on-failure -j "$2"' \
+        bash "$scratch" "$JOBS" "$USER_LABELS" || status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "the tests of an ordinary user failed; their tree is kept in $scratch" >&2
+        exit 1
+    fi
+    rm -rf "$scratch"
+}
+
 ensure_packages "${BUILD_PACKAGES[@]}" libbenchmark-dev xvfb xauth xdotool openbox x11-utils imagemagick \
     clang libclang-rt-14-dev clang-format git python3 desktop-file-utils appstream dpkg-dev debhelper binutils file lintian
 
@@ -69,7 +106,13 @@ log "style check (clang-format)"
 log "build (release with debug info)"
 build_tree "$ROOT/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOTRUN_WERROR=ON
 log "tests"
-(cd "$ROOT/build-test" && ctest --output-on-failure -j "$JOBS")
+if [ "$(id -u)" -eq 0 ]; then
+    # Root runs these once, as an ordinary user, below.
+    (cd "$ROOT/build-test" && ctest --output-on-failure -j "$JOBS" -LE "$USER_LABELS")
+    user_tests
+else
+    (cd "$ROOT/build-test" && ctest --output-on-failure -j "$JOBS")
+fi
 
 log "Debian package"
 check_package
