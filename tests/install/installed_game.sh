@@ -2,7 +2,7 @@
 # The game installed into a scratch prefix: the files in place and valid, and
 # the installed program played to a game over under Xvfb, from the menu
 # entry's command, with a read-only program directory. The record must land
-# in the user's data directory.
+# in the user's data directory. At last the uninstall target removes it all.
 #
 #   installed_game.sh BUILD_DIR CATCH_MAP
 #
@@ -106,4 +106,12 @@ APP_PID=
 
 head -n 1 "$USER_DIR/score.dat" | grep -q '^Tester' || fail "the record is not Tester's: $(od -c "$USER_DIR/score.dat" | head)"
 [ ! -e "$PREFIX/bin/score.dat" ] || fail "a score file appeared in the program directory"
+
+# The uninstall target takes back every file the install put in place.
+chmod u+w "$PREFIX/bin"
+cmake --build "$BUILD" --target uninstall >"$WORK/uninstall.log" 2>&1 || fail "uninstall: $(cat "$WORK/uninstall.log")"
+left="$(find "$PREFIX" -type f)"
+[ -z "$left" ] || fail "files left after uninstall: $left"
+[ ! -e "$PREFIX/share/dotrun" ] || fail "share/dotrun is left after uninstall"
+echo "uninstall removed every installed file"
 echo PASS
