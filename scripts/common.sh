@@ -30,13 +30,16 @@ ensure_packages() {
     # apt prints one line per package downloaded, unpacked and set up, so a
     # long first installation shows its progress.
     log "updating the package lists"
-    "${sudo[@]}" apt-get update -q
+    # sudo resets the environment, so the variable goes in through env.
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
     log "downloading and installing ${#missing[@]} packages with their dependencies"
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
     log "packages installed"
 }
 
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core fonts-liberation2)
+# What building the Debian package needs besides.
+PACKAGE_PACKAGES=(debhelper dpkg-dev git)
 
 # build_tree DIR [CMAKE ARGS...]: configures (once) and builds the tree in DIR.
 build_tree() {

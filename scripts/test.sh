@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Dotrun and runs every test: the style check, the unit and widget
 # tests on the offscreen platform, the real-window and installed-game tests
-# under Xvfb, the Debian package built and checked, then the whole suite
+# under Xvfb (as an ordinary user when root runs this), the Debian package built twice and checked, then the whole suite
 # again under AddressSanitizer and UndefinedBehaviorSanitizer, and a short
 # run of the fuzz targets (clang, libFuzzer). Warnings are errors here.
 #
@@ -10,8 +10,96 @@
 #   DOTRUN_FUZZ_SECONDS=N  seconds per fuzz target (default 60)
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
+# The Debian package: built twice from this tree, in different folders, with
+# different file times, umask, time zone and locale, and the two compared
+# byte for byte; its files, its dependencies, a binary without a run-time
+# search path and with every hardening flag; lintian --pedantic, which must
+# report no error and no warning but the one about a first upload that
+# closes no bug (a package made outside Debian has no bug to close).
+check_package() {
+    local pkgdir="$ROOT/build-test/package"
+    rm -rf "$pkgdir"
+    mkdir -p "$pkgdir"
+    DOTRUN_PACKAGE_SCRATCH="$pkgdir/a" "$ROOT/scripts/package.sh" "$pkgdir/out-a"
+    (
+        umask 0002
+        export TZ=Pacific/Kiritimati LC_ALL=C LANG=C
+        # Every file of this copy is older than the changelog entry.
+        DOTRUN_PACKAGE_SCRATCH="$pkgdir/b/elsewhere/deeper" \
+            DOTRUN_PACKAGE_TOUCH=200001010000 "$ROOT/scripts/package.sh" "$pkgdir/out-b"
+    )
+    local deb f
+    deb="$(cd "$pkgdir/out-a" && ls dotrun_*.deb)"
+    for f in $(cd "$pkgdir/out-a" && ls ./*.deb); do
+        cmp "$pkgdir/out-a/$f" "$pkgdir/out-b/$f" ||
+            { echo "$f is not reproducible: two builds of one tree differ" >&2; exit 1; }
+    done
+    echo "two builds in different folders gave the same packages: $(cd "$pkgdir/out-a" && ls ./*.deb | xargs)"
+    deb="$pkgdir/out-a/$deb"
+    dpkg-deb -I "$deb"
+    dpkg-deb -c "$deb"
+    for f in ./usr/games/dotrun ./usr/share/games/dotrun/map.dat ./usr/share/applications/org.dotrun.Dotrun.desktop \
+        ./usr/share/applications/org.dotrun.Dotrun.Editor.desktop \
+        ./usr/share/metainfo/org.dotrun.Dotrun.metainfo.xml ./usr/share/man/man6/dotrun.6.gz \
+        ./usr/share/icons/hicolor/256x256/apps/dotrun.png ./usr/share/doc/dotrun/copyright \
+        ./usr/share/doc/dotrun/changelog.Debian.gz; do
+        dpkg-deb -c "$deb" | awk '{print $6}' | grep -qx "$f" || { echo "the package lacks $f" >&2; exit 1; }
+    done
+    dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || { echo "the package does not depend on Qt Widgets" >&2; exit 1; }
+    local tree="$pkgdir/contents"
+    dpkg-deb -x "$deb" "$tree"
+    if readelf -d "$tree/usr/games/dotrun" | grep -E 'RPATH|RUNPATH'; then
+        echo "the packaged program has a run-time search path" >&2
+        exit 1
+    fi
+    readelf -d "$tree/usr/games/dotrun" | grep -q 'BIND_NOW' || { echo "the packaged program is not linked with -z now" >&2; exit 1; }
+    local status=0 report bad
+    report="$(lintian --pedantic --display-info --fail-on error "$pkgdir"/out-a/dotrun_*.changes 2>&1)" || status=$?
+    echo "lintian --pedantic:"
+    grep -v 'running with root privileges' <<<"$report" || echo "  (nothing to report)"
+    bad="$(grep -E '^(E|W): ' <<<"$report" | grep -v ': initial-upload-closes-no-bugs' || true)"
+    [ "$status" -eq 0 ] && [ -z "$bad" ] || { echo "lintian reports errors or warnings" >&2; exit 1; }
+}
+
+# The tests that a user's desktop session decides, the installed game and
+# the real windows (CTest labels installed and xvfb), as an ordinary user,
+# for a run as root (as CI's): a user DOTRUN_TEST_USER (default dotrun-test)
+# is made if missing, and builds and runs them in a scratch copy of the tree
+# with a private XDG_RUNTIME_DIR, as a desktop session has. A scratch copy,
+# because the tree may lie where only root can reach it.
+USER_LABELS='^(xvfb|installed)$'
+user_tests() {
+    local user="${DOTRUN_TEST_USER:-dotrun-test}"
+    if ! id -u "$user" >/dev/null 2>&1; then
+        log "making the user $user for the tests of an ordinary user"
+        useradd --create-home --shell /bin/bash "$user"
+    fi
+    local home scratch
+    home="$(getent passwd "$user" | cut -d: -f6)"
+    scratch="$(mktemp -d "${TMPDIR:-/tmp}/dotrun-user-tests.XXXXXX")"
+    mkdir "$scratch/src" "$scratch/runtime"
+    (cd "$ROOT" && git ls-files -z -co --exclude-standard | tar --null -cf - -T -) | tar -xf - -C "$scratch/src"
+    chown -R "$user:" "$scratch"
+    chmod 0711 "$scratch"
+    chmod 0700 "$scratch/runtime"
+    log "the installed game and the real windows as $user"
+    local status=0
+    runuser -u "$user" -- env -i HOME="$home" USER="$user" LOGNAME="$user" PATH=/usr/local/bin:/usr/bin:/bin \
+        LANG="${LANG:-C.UTF-8}" XDG_RUNTIME_DIR="$scratch/runtime" TMPDIR="$scratch" \
+        bash -c 'set -e; cd "$1"
+            cmake -S src -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOTRUN_WERROR=ON -DDOTRUN_BENCH=OFF >/dev/null
+            cmake --build build -j "$2" --target dotrun dotrun-replay board_probe dotrun_install_files
+            ctest --test-dir build -L "$3" --output-on-failure -j "$2"' \
+        bash "$scratch" "$JOBS" "$USER_LABELS" || status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "the tests of an ordinary user failed; their tree is kept in $scratch" >&2
+        exit 1
+    fi
+    rm -rf "$scratch"
+}
+
 ensure_packages "${BUILD_PACKAGES[@]}" libbenchmark-dev xvfb xauth xdotool openbox x11-utils imagemagick \
-    clang libclang-rt-14-dev clang-format git python3 desktop-file-utils appstream dpkg-dev file lintian
+    clang libclang-rt-14-dev clang-format git python3 desktop-file-utils appstream dpkg-dev debhelper binutils file lintian
 
 log "style check (clang-format)"
 (cd "$ROOT" && git ls-files -z -- '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run -Werror)
@@ -19,28 +107,16 @@ log "style check (clang-format)"
 log "build (release with debug info)"
 build_tree "$ROOT/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOTRUN_WERROR=ON
 log "tests"
-(cd "$ROOT/build-test" && ctest --output-on-failure -j "$JOBS")
+if [ "$(id -u)" -eq 0 ]; then
+    # Root runs these once, as an ordinary user, below.
+    (cd "$ROOT/build-test" && ctest --output-on-failure -j "$JOBS" -LE "$USER_LABELS")
+    user_tests
+else
+    (cd "$ROOT/build-test" && ctest --output-on-failure -j "$JOBS")
+fi
 
 log "Debian package"
-(
-    cd "$ROOT/build-test"
-    rm -f dotrun_*.deb
-    cpack -G DEB >/dev/null
-    deb="$(ls dotrun_*.deb)"
-    dpkg-deb -I "$deb"
-    dpkg-deb -c "$deb"
-    for f in ./usr/bin/dotrun ./usr/share/dotrun/map.dat ./usr/share/applications/org.dotrun.Dotrun.desktop \
-        ./usr/share/metainfo/org.dotrun.Dotrun.metainfo.xml ./usr/share/man/man6/dotrun.6.gz \
-        ./usr/share/icons/hicolor/256x256/apps/dotrun.png ./usr/share/doc/dotrun/copyright; do
-        dpkg-deb -c "$deb" | awk '{print $6}' | grep -qx "$f" || { echo "the package lacks $f" >&2; exit 1; }
-    done
-    dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || { echo "the package does not depend on Qt Widgets" >&2; exit 1; }
-    # Errors fail the run; warnings are printed.
-    status=0
-    report="$(lintian --fail-on error "$deb" 2>&1)" || status=$?
-    grep -v 'running with root privileges' <<<"$report" || true
-    [ "$status" -eq 0 ] || { echo "lintian reports errors" >&2; exit 1; }
-)
+check_package
 
 if [ "${DOTRUN_SANITIZE:-1}" != 0 ]; then
     log "build with AddressSanitizer and UndefinedBehaviorSanitizer"

@@ -52,6 +52,11 @@ MessageDialog::MessageDialog(const QString &text, QWidget *parent) : QDialog(par
     const QSize hint = sizeHint();
     setFixedSize(std::max(hint.width(), MinimumWidth), hint.height());
     ok_->setFocus();
+    // A box with no window shown to sit over (a start-up error) is placed
+    // in the middle of the screen; left to itself a window manager may put
+    // it in a corner.
+    if (!parent || !parent->window()->isVisible())
+        centreOnScreen(this);
 }
 
 std::unique_ptr<QInputDialog> makeNamePrompt(QWidget *parent)

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 #include "BoardView.h"
 #include "Buttons.h"
@@ -243,6 +244,10 @@ void Form1::closeEvent(QCloseEvent *event)
     closed_ = true;
     state_.timers.disableAll();
     platform_.detach();
+    // An open rating window stays, and now keeps the program running by
+    // itself: a window with a transient parent would not.
+    if (form2_ && form2_->windowHandle())
+        form2_->windowHandle()->setTransientParent(nullptr);
     event->accept();
 }
 
@@ -298,8 +303,11 @@ void Form1::runStateChanged()
 void Form1::showRating()
 {
     if (!form2_) {
-        // Under the tick's guard: no fault of the window's reading ends the program.
-        guarded([this] { form2_ = new Form2(platform_.scoreDirectory()); });
+        // The rating window belongs to the game window: window managers keep
+        // it above the game window, also while a message box raises that,
+        // and compositors that place windows put it over it. It is made under
+        // the tick's guard: no fault of the window's reading ends the program.
+        guarded([this] { form2_ = new Form2(platform_.scoreDirectory(), this); });
         if (!form2_)
             return;
         form2_->setWindowIcon(windowIcon());

@@ -141,7 +141,7 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
 }  // namespace
 
 Form2::Form2(const QString &programDirectory, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       directory_(programDirectory)
 {

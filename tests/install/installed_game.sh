@@ -2,7 +2,7 @@
 # The game installed into a scratch prefix: the files in place and valid, and
 # the installed program played to a game over under Xvfb, from the menu
 # entry's command, with a read-only program directory. The record must land
-# in the user's data directory.
+# in the user's data directory. At last the uninstall target removes it all.
 #
 #   installed_game.sh BUILD_DIR CATCH_MAP
 #
@@ -22,7 +22,8 @@ PREFIX="$WORK/prefix"
 cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" || fail "cmake --install: $(cat "$WORK/install.log")"
 
 for f in bin/dotrun share/dotrun/map.dat share/applications/org.dotrun.Dotrun.desktop \
-    share/metainfo/org.dotrun.Dotrun.metainfo.xml share/man/man6/dotrun.6.gz share/doc/dotrun/copyright; do
+    share/applications/org.dotrun.Dotrun.Editor.desktop \
+    share/metainfo/org.dotrun.Dotrun.metainfo.xml share/man/man6/dotrun.6.gz share/doc/dotrun/LICENSE; do
     [ -f "$PREFIX/$f" ] || fail "$f is not installed"
 done
 [ -x "$PREFIX/bin/dotrun" ] || fail "bin/dotrun is not executable"
@@ -39,7 +40,9 @@ convert "$PREFIX/share/icons/hicolor/32x32/apps/dotrun.png" -filter point -resiz
 compare -metric AE "$PREFIX/share/icons/hicolor/256x256/apps/dotrun.png" "$WORK/expect256.png" null: 2>"$WORK/ae" ||
     fail "the 256 icon is not the 32 one scaled 8 times: $(cat "$WORK/ae") pixels differ"
 gzip -t "$PREFIX/share/man/man6/dotrun.6.gz" || fail "the manual page is no gzip file"
-desktop-file-validate "$PREFIX/share/applications/org.dotrun.Dotrun.desktop" || fail "desktop-file-validate"
+for entry in org.dotrun.Dotrun org.dotrun.Dotrun.Editor; do
+    desktop-file-validate "$PREFIX/share/applications/$entry.desktop" || fail "desktop-file-validate $entry"
+done
 appstreamcli validate --no-net "$PREFIX/share/metainfo/org.dotrun.Dotrun.metainfo.xml" || fail "appstreamcli validate"
 echo "installed files are in place and valid"
 
@@ -106,4 +109,12 @@ APP_PID=
 
 head -n 1 "$USER_DIR/score.dat" | grep -q '^Tester' || fail "the record is not Tester's: $(od -c "$USER_DIR/score.dat" | head)"
 [ ! -e "$PREFIX/bin/score.dat" ] || fail "a score file appeared in the program directory"
+
+# The uninstall target takes back every file the install put in place.
+chmod u+w "$PREFIX/bin"
+cmake --build "$BUILD" --target uninstall >"$WORK/uninstall.log" 2>&1 || fail "uninstall: $(cat "$WORK/uninstall.log")"
+left="$(find "$PREFIX" -type f)"
+[ -z "$left" ] || fail "files left after uninstall: $left"
+[ ! -e "$PREFIX/share/dotrun" ] || fail "share/dotrun is left after uninstall"
+echo "uninstall removed every installed file"
 echo PASS

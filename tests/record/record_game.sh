@@ -62,7 +62,11 @@ close_box() {
     box="$(message_box)" || return 1
     sleep 0.4
     timeout 2 xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
-    xdotool key --window "$box" Return 2>/dev/null || xdotool key Return
+    # To the focused window, both halves through XTEST. (With --window,
+    # xdotool sends the release by XSendEvent once the focus has left the
+    # box, and the X server keeps Return down and auto-repeats it into
+    # every later box.)
+    xdotool key Return
     wait_for 3 sh -c "! xdotool search --onlyvisible --name '^Dotrun$' 2>/dev/null | grep -qx '$box'"
     BOXES=$((BOXES + 1))
     echo "closed message box $BOXES"

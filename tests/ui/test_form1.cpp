@@ -368,7 +368,7 @@ void TestForm1::buttonsHaveFlatFaceAndFocusMark()
     Fixture fx;
     QVERIFY(fx.startAndShow());
     // Face, light top-left edge, dark bottom-right edge; the focus mark lies
-    // four pixels inside the edge.
+    // three pixels inside the edge.
     auto at = [](QWidget *w, int x, int y) { return w->grab().toImage().pixelColor(x, y); };
     for (QPushButton *button : {fx.form->Command1, fx.form->Command4, fx.form->Command2, fx.form->Command3}) {
         QCOMPARE(at(button, 3, 3), QColor(192, 192, 255));
@@ -378,8 +378,8 @@ void TestForm1::buttonsHaveFlatFaceAndFocusMark()
     }
     QTest::mouseClick(fx.form->Command4, Qt::LeftButton);
     QCOMPARE(QApplication::focusWidget(), fx.form->Command4);
-    QCOMPARE(at(fx.form->Command4, 4, 4), QColor(Qt::black));
-    QCOMPARE(at(fx.form->Command4, 6, 4), QColor(Qt::black));
+    QCOMPARE(at(fx.form->Command4, 3, 3), QColor(Qt::black));
+    QCOMPARE(at(fx.form->Command4, 5, 3), QColor(Qt::black));
     QCOMPARE(at(fx.form->Command1, 4, 4), QColor(192, 192, 255));
 
     // The rating window's buttons: the same look in orange.

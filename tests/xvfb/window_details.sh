@@ -2,9 +2,11 @@
 # What a player sees of the windows in a real X session with a window
 # manager: the name prompt in the middle of the screen, the flat button faces
 # of both windows, Ctrl+Alt+F2..F5 acting like F2..F5, a message box wide
-# enough for its title, the rating window back on top after a message box,
-# and F5 ending the program at once right after a message box, in several
-# runs.
+# enough for its title, the rating window transient for the game window and
+# above it while a message box is open and after it, WM_CLASS matching the
+# menu entry, the rating window and the program staying when the game window
+# is closed, a start-up error box in the middle of the screen, and F5 ending
+# the program at once right after a message box, in several runs.
 #
 #   window_details.sh BIN_DIR
 #
@@ -102,12 +104,19 @@ orange() { shot rating && [ "$(pixel rating $((RX + 19)) $((RY + 283)))" = "255,
 wait_for 5 orange || fail "the rating window's buttons do not show the face (255, 128, 0)"
 echo "Ctrl+Alt+F4 opened the rating window; its buttons have the same flat face in orange"
 
-wait_for_box
-echo "Ctrl+Alt+F2 started the game: a ghost caught the player"
-read -r _ _ BW _ <<<"$(origin "$BOX")"
-[ "$BW" -ge 240 ] || fail "the message box is only $BW px wide"
-echo "the message box is $BW px wide"
-close_box
+# The window and the menu entry match: docks compare WM_CLASS with the
+# entry's StartupWMClass.
+wm_class="$(xprop -id "$WINDOW" WM_CLASS | sed -n 's/.*= "\([^"]*\)", "\([^"]*\)"/\2/p')"
+entry_class="$(sed -n 's/^StartupWMClass=//p' "$HERE/../../packaging/org.dotrun.Dotrun.desktop")"
+[ -n "$wm_class" ] && [ "$wm_class" = "$entry_class" ] ||
+    fail "the window's WM_CLASS is \"$wm_class\", the menu entry's StartupWMClass \"$entry_class\""
+echo "WM_CLASS \"$wm_class\" matches the menu entry"
+
+# transient_for WINDOW: the window it is transient for, as a number.
+transient_for() { xprop -id "$1" WM_TRANSIENT_FOR | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p'; }
+is_transient_for() { local t; t="$(transient_for "$1")"; [ -n "$t" ] && [ $((t)) -eq $(($2)) ]; }
+is_transient_for "$RATING" "$WINDOW" || fail "the rating window is not transient for the game window: $(transient_for "$RATING")"
+echo "the rating window is transient for the game window"
 
 # _NET_CLIENT_LIST_STACKING lists the windows from the bottom up.
 stacking() { xprop -root _NET_CLIENT_LIST_STACKING | tr -d ',' | tr ' ' '\n' | grep '^0x'; }
@@ -120,11 +129,58 @@ rating_on_top() {
     g=$(grep -n -x "$(hex "$WINDOW")" <<<"$order" | cut -d: -f1)
     [ -n "$r" ] && [ -n "$g" ] && [ "$r" -gt "$g" ]
 }
+
+wait_for_box
+echo "Ctrl+Alt+F2 started the game: a ghost caught the player"
+read -r _ _ BW _ <<<"$(origin "$BOX")"
+[ "$BW" -ge 240 ] || fail "the message box is only $BW px wide"
+echo "the message box is $BW px wide"
+is_transient_for "$BOX" "$WINDOW" || fail "the message box is not transient for the game window: $(transient_for "$BOX")"
+echo "the message box is transient for the game window"
+sleep 0.3
+rating_on_top || fail "the rating window is buried under the game window while a box is open: $(stacking | tr '\n' ' ')"
+echo "while the box is open the rating window stays above the game window"
+close_box
+
 wait_for 3 rating_on_top || fail "the rating window is buried under the game window after the box: $(stacking | tr '\n' ' ')"
 echo "after the box the rating window is above the game window again"
+
+# The game window's close box leaves the rating window, and the program,
+# until the rating window is closed too.
+xdotool key F2 2>/dev/null || true
+timeout 3 xdotool windowactivate --sync "$WINDOW" >/dev/null 2>&1 || true
+xdotool key alt+F4
+game_gone() { ! xwininfo -id "$WINDOW" 2>/dev/null | grep -q IsViewable; }
+wait_for 5 game_gone || fail "the game window did not close on Alt+F4"
+sleep 0.5
+running || fail "the program ended with the game window although the rating window was open"
+xwininfo -id "$RATING" 2>/dev/null | grep -q IsViewable || fail "the rating window closed with the game window"
+echo "closing the game window left the rating window open and the program running"
+timeout 3 xdotool windowactivate --sync "$RATING" >/dev/null 2>&1 || true
+# Return on the focused close button closes it, and the program ends.
+xdotool key Return
+gone() { ! running; }
+wait_for 5 gone || fail "the program still runs after the rating window was closed with Return"
+wait "$APP_PID" 2>/dev/null
+APP_PID=
+echo "Return on the rating window's focused close button closed it; the program ended"
+
+# --- A level file that cannot be read: the box in the middle of the screen ---
+printf '1|2|x|\r\n' >"$WORK/app/map.dat"
+(cd "$WORK/app" && exec env QT_QPA_PLATFORM=xcb ./dotrun >>"$WORK/dotrun.log" 2>&1) &
+APP_PID=$!
+enter_name Tester
+ERRBOX=$WINDOW
+sleep 0.5
+read -r x y w h <<<"$(origin "$ERRBOX")"
+cx=$((x + w / 2)) cy=$((y + h / 2))
+echo "level-file error box ${w}x${h}, centre at ($cx, $cy)"
+[ "${cx#-}" -ge 940 ] && [ "$cx" -le 980 ] && [ "$cy" -ge 580 ] && [ "$cy" -le 630 ] ||
+    fail "the level-file error box is not in the middle of the screen: centre ($cx, $cy)"
 kill "$APP_PID" 2>/dev/null
 wait "$APP_PID" 2>/dev/null
 APP_PID=
+cp "$BIN_DIR/map.dat" "$WORK/app/map.dat"
 
 # --- F5 right after a message box, several runs ---
 for run in $(seq "$RUNS"); do
