@@ -99,7 +99,7 @@ user_tests() {
 }
 
 ensure_packages "${BUILD_PACKAGES[@]}" libbenchmark-dev xvfb xauth xdotool openbox x11-utils imagemagick \
-    clang libclang-rt-14-dev clang-format git python3 desktop-file-utils appstream dpkg-dev debhelper binutils file lintian
+    clang libclang-rt-14-dev clang-format git python3 desktop-file-utils appstream dpkg-dev debhelper binutils file lintian strace
 
 log "style check (clang-format)"
 (cd "$ROOT" && git ls-files -z -- '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run -Werror)
