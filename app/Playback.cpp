@@ -93,7 +93,7 @@ bool Playback::open(const QString &path, QString *message)
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return refuse(texts::systemReason(errno));
+        return refuse(texts::pathReason(name.toStdString(), errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);

@@ -545,7 +545,7 @@ bool EditorWindow::saveTo(const QString &path)
 {
     int error = 0;
     if (!writeLevelFile(path.toStdString(), doc_.maze().toText(), &error)) {
-        tell(this, u(texts::notSaved(path.toStdString(), dotrun::texts::systemReason(error))));
+        tell(this, u(texts::notSaved(path.toStdString(), dotrun::texts::pathReason(path.toStdString(), error))));
         return false;
     }
     return true;

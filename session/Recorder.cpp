@@ -51,7 +51,7 @@ bool Recorder::open(const QString &path, QString *message)
         return refuse(S_ISDIR(st.st_mode) ? texts::ErrIsDirectory : texts::NotARegularFile);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0)
-        return refuse(texts::systemReason(errno));
+        return refuse(texts::pathReason(name.toStdString(), errno));
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return refuse(S_ISDIR(st.st_mode) ? texts::ErrIsDirectory : texts::NotARegularFile);

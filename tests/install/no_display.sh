@@ -63,4 +63,13 @@ for args in "--play $FIFO_DIR/fifo" "--record $FIFO_DIR/fifo" "--play $FIFO_DIR"
     grep -q 'это не обычный файл\|это каталог, а не файл' "$FIFO_DIR/err" ||
         fail "no refusal for '$args' (status $status): $(cat "$FIFO_DIR/err")"
 done
+
+# A recording that is not there: the message tells a missing file from a missing folder.
+for case in "--play $FIFO_DIR/none.rec|файл не найден" "--play $FIFO_DIR/none/x.rec|каталог «$FIFO_DIR/none» не найден" \
+    "--record $FIFO_DIR/none/x.rec|каталог «$FIFO_DIR/none» не найден"; do
+    args="${case%%|*}" want="${case#*|}"
+    # shellcheck disable=SC2086
+    timeout 2 env QT_QPA_PLATFORM=offscreen "$DOTRUN" $args >/dev/null 2>"$FIFO_DIR/err"
+    grep -qF "$want" "$FIFO_DIR/err" || fail "'$args' does not say '$want': $(cat "$FIFO_DIR/err")"
+done
 echo PASS
