@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "Codepage.h"
-#include "ScoreOrder.h"
+#include "ScoreValue.h"
 #include "Texts.h"
 
 namespace dotrun {

@@ -7,16 +7,9 @@
 #include <vector>
 
 #include "ScoreFile.h"
+#include "ScoreValue.h"
 
 namespace dotrun {
-
-// The number a score text denotes, blanks (spaces and tabs) around it
-// ignored: an optional sign and at least one digit. A number outside
-// -32768..32767 is clamped to that range. A text that is empty or not an
-// integer gives kUnrankedScore, so it ranks below every number.
-int scoreValue(std::string_view scoreText);
-
-inline constexpr int kUnrankedScore = -2147483647 - 1;  // INT_MIN
 
 // Sorts the records by score, lowest first, with the rating table's exchange
 // sort: for i from 0 to n-2 and j from i+1 to n-1, entries i and j swap when
