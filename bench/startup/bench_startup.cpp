@@ -62,7 +62,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     const long long appReady = realtimeNs();
-    dotrun::QtPlatform platform;
+    const QString here = QCoreApplication::applicationDirPath();
+    dotrun::QtPlatform platform(here + QStringLiteral("/map.dat"), here);
     dotrun::Form1 form(platform);
     const long long windowReady = realtimeNs();
     const std::unique_ptr<QInputDialog> prompt = dotrun::makeNamePrompt(&form);

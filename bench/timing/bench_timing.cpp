@@ -70,7 +70,11 @@ const char *scenarioName(Scenario s)
 // message boxes that close at once.
 class BenchPlatform : public QtPlatform {
 public:
-    explicit BenchPlatform(QString directory) : directory_(std::move(directory)) { clock_.start(); }
+    explicit BenchPlatform(QString directory)
+        : QtPlatform(directory + QStringLiteral("/map.dat"), directory), directory_(std::move(directory))
+    {
+        clock_.start();
+    }
 
     std::string levelPath() const override { return (directory_ + QStringLiteral("/map.dat")).toStdString(); }
     QString scoreDirectory() const override { return directory_; }
