@@ -33,6 +33,7 @@ int main(int argc, char **argv)
     if (std::strcmp(argv[2], "clear") == 0) {
         if (dotrun::clearScores(dir).ok)
             std::printf("cleared\n");
+        std::fflush(stdout);
         return 0;
     }
     if (std::strcmp(argv[2], "hold") == 0 && argc >= 5) {

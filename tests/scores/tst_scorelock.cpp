@@ -107,6 +107,12 @@ void startSlowed(QProcess &p, const QStringList &args)
         p.start(QStringLiteral(DOTRUN_SCORE_APPENDER), args);
         return;
     }
+    // LeakSanitizer cannot stop a traced process at its exit: a sanitizer
+    // build's helper would abort there and lose what it printed.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("detect_leaks=0"));
+    p.setProcessEnvironment(env);
     p.start(strace,
             QStringList{"-f", "-o", "/dev/null", "-e", "trace=write,ftruncate", "-e", "inject=write:delay_enter=200000",
                         "-e", "inject=ftruncate:delay_enter=1000000", QStringLiteral(DOTRUN_SCORE_APPENDER)} +
