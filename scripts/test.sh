@@ -122,11 +122,14 @@ if [ "${DOTRUN_SANITIZE:-1}" != 0 ]; then
     log "build with AddressSanitizer and UndefinedBehaviorSanitizer"
     build_tree "$ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DDOTRUN_SANITIZE=ON -DDOTRUN_BENCH=OFF -DDOTRUN_WERROR=ON
     log "tests under the sanitizers"
+    # The two longest recordings play minutes of real time and reach no code
+    # that the golden replays and the shorter recordings do not run under the
+    # sanitizers too; they run in the first pass.
     (cd "$ROOT/build-asan" &&
         ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
         LSAN_OPTIONS="suppressions=$ROOT/tests/hardening/lsan.supp:print_suppressions=0" \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-            ctest --output-on-failure -j "$JOBS")
+            ctest --output-on-failure -j "$JOBS" -E '^(record_level|record_power)$')
 fi
 
 if [ "${DOTRUN_FUZZ:-1}" != 0 ]; then
