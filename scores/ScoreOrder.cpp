@@ -179,7 +179,7 @@ std::vector<std::size_t> exchangeSortOrder(std::vector<int> values, SortLanes la
     // n is at most the table's 32767), so a swap moves one word without a
     // branch. Ranks: 0 for a text without a number, 1..65536 for
     // -32768..32767.
-    if (n > kIndexMask)
+    if (n > kIndexMask || lanes == SortLanes::One)
         return plainExchangeSort(std::move(values));
     std::vector<std::int32_t> key(n);
     for (std::size_t k = 0; k < n; ++k) {

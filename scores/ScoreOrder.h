@@ -30,7 +30,8 @@ void sortScores(ScoreTable &table);
 // one word (value rank and index), so the processor overlaps them.
 // lanes picks the vector width: the widest the processor has, or the four
 // lanes every processor has (so tests reach both).
-enum class SortLanes { Widest, Four };
+// One is the plain sort, one comparison a step, as a reference.
+enum class SortLanes { Widest, Four, One };
 std::vector<std::size_t> exchangeSortOrder(std::vector<int> values, SortLanes lanes = SortLanes::Widest);
 
 }  // namespace dotrun

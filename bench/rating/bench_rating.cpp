@@ -67,27 +67,6 @@ QByteArray fileBytes(int n, bool descending)
     return bytes;
 }
 
-// The exchange sort as the window first had it: one comparison a step.
-std::vector<std::size_t> scalarExchangeSort(std::vector<int> value)
-{
-    const std::size_t n = value.size();
-    std::vector<std::size_t> index(n);
-    for (std::size_t k = 0; k < n; ++k)
-        index[k] = k;
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        int vi = value[i];
-        std::size_t ii = index[i];
-        for (std::size_t j = i + 1; j < n; ++j)
-            if (vi > value[j]) {
-                std::swap(vi, value[j]);
-                std::swap(ii, index[j]);
-            }
-        value[i] = vi;
-        index[i] = ii;
-    }
-    return index;
-}
-
 // Waits for the first paint of a widget.
 class PaintWatch : public QObject {
 public:
@@ -112,7 +91,7 @@ int measure(int argc, char **argv)
         const auto start = Clock::now();
         const std::vector<std::size_t> order = what == "sort"    ? exchangeSortOrder(v)
                                                : what == "sort4" ? exchangeSortOrder(v, SortLanes::Four)
-                                                                 : scalarExchangeSort(v);
+                                                                 : exchangeSortOrder(v, SortLanes::One);
         ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         if (order.size() != v.size())
             return 1;

@@ -627,6 +627,7 @@ void TestScoreFile::exchangeSortMatchesLiteral()
             }
     QVERIFY(exchangeSortOrder(values) == expected);
     QVERIFY(exchangeSortOrder(values, SortLanes::Four) == expected);
+    QVERIFY(exchangeSortOrder(values, SortLanes::One) == expected);
 }
 
 QTEST_GUILESS_MAIN(TestScoreFile)
