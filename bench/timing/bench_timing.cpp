@@ -3,7 +3,7 @@
 // the nominal one, the process's and the X server's CPU use, the repaints,
 // the wake-ups and the system calls a second.
 //
-//   bench_timing [--seconds S] [--scenario NAME] [--interval MS]
+//   bench_timing [--seconds S] [--scenario NAME]... [--interval MS]
 //
 // Scenarios:
 //   chase  three ghosts out of the house in the upper half of a maze, the
@@ -12,7 +12,11 @@
 //          put in front of it after every tick, so it eats at every tick and
 //          completes a level every 212 ticks;
 //   maze   the shipped maze, the runner steered at random, the ghosts out:
-//          lives lost, games over and new games (F3, F2) all the time.
+//          lives lost, games over and new games (F3, F2) all the time;
+//   floor  no game: a bare window of the board's size beside a label, in
+//          which eight 20-pixel cells (a runner's and three ghosts' moves)
+//          are repainted at every display refresh through Qt's widget
+//          repaint, the least any widget game at that frame rate costs here.
 // The runner is steered with key events through the application, as a
 // player's keys come. After a level message the level goes back to 1, so the
 // interval of the step stays.
@@ -33,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -43,12 +48,16 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "BoardView.h"
 #include "Boards.h"
@@ -59,11 +68,11 @@ using namespace dotrun;
 
 namespace {
 
-enum class Scenario { Chase, Eat, Maze };
+enum class Scenario { Chase, Eat, Maze, Floor };
 
 const char *scenarioName(Scenario s)
 {
-    return s == Scenario::Chase ? "chase" : s == Scenario::Eat ? "eat" : "maze";
+    return s == Scenario::Chase ? "chase" : s == Scenario::Eat ? "eat" : s == Scenario::Maze ? "maze" : "floor";
 }
 
 // The real platform with the benchmark's maze directory, a fixed name and
@@ -157,6 +166,24 @@ double processCpuSeconds(long pid)
 {
     if (pid <= 0)
         return 0;
+    // The scheduler's run time of every thread, in nanoseconds: the X server
+    // uses well under one clock tick a frame, which /proc/PID/stat counts in.
+    double ns = 0;
+    bool any = false;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile schedstat(tasks + QLatin1Char('/') + task + QStringLiteral("/schedstat"));
+        if (!schedstat.open(QIODevice::ReadOnly))
+            continue;
+        bool ok = false;
+        const double run = schedstat.readAll().split(' ').value(0).toDouble(&ok);
+        if (ok) {
+            ns += run;
+            any = true;
+        }
+    }
+    if (any)
+        return ns / 1e9;
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
         return 0;
@@ -233,6 +260,68 @@ struct Step {
     int messages = 0;
 };
 
+// The floor: a bare window of the board's size (beside a label, as the
+// board has its labels) whose surface repaints eight cells at every display
+// refresh, two for each of four figures moving a cell a frame.
+class FloorSurface : public QWidget {
+public:
+    explicit FloorSurface(QWidget *parent) : QWidget(parent), image_(420, 340, QImage::Format_RGB32)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFixedSize(image_.size());
+        image_.fill(Qt::black);
+    }
+    void frame()
+    {
+        ++frame_;
+        QRegion cells;
+        for (int figure = 0; figure < 4; ++figure)
+            for (int step = 0; step < 2; ++step) {
+                const int x = (frame_ + step + figure * 5) % 21, y = 2 + figure * 4;
+                cells += QRect(x * CellPixels, y * CellPixels, CellPixels, CellPixels);
+            }
+        update(cells);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        for (const QRect &r : event->region())
+            painter.drawImage(r.topLeft(), image_, r);
+    }
+
+private:
+    QImage image_;
+    int frame_ = 0;
+};
+
+class FloorWindow : public QWidget {
+public:
+    FloorWindow()
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(new QLabel(QStringLiteral("0"), this));
+        surface = new FloorSurface(this);
+        layout->addWidget(surface);
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, surface, [this] { surface->frame(); });
+    }
+    void start(const QScreen *screen)
+    {
+        const double hz = screen ? screen->refreshRate() : 0;
+        frameMs_ = hz >= 1 ? std::max(1, static_cast<int>(std::floor(1000.0 / hz))) : 16;
+        timer_.start(frameMs_);
+    }
+    void stop() { timer_.stop(); }
+    int frameMs() const { return frameMs_; }
+    FloorSurface *surface = nullptr;
+
+private:
+    QTimer timer_;
+    int frameMs_ = 16;
+};
+
 // System calls of this process while it runs, from `perf stat`; -1 without perf.
 class SyscallCounter {
 public:
@@ -272,20 +361,25 @@ int main(int argc, char *argv[])
 {
     double seconds = 2.0;
     int only = 0;
-    std::vector<Scenario> scenarios{Scenario::Chase, Scenario::Eat, Scenario::Maze};
+    bool named = false;
+    std::vector<Scenario> scenarios{Scenario::Chase, Scenario::Eat, Scenario::Maze, Scenario::Floor};
     for (int k = 1; k < argc; ++k) {
         if (std::strcmp(argv[k], "--seconds") == 0 && k + 1 < argc) {
             seconds = std::atof(argv[++k]);
         } else if (std::strcmp(argv[k], "--interval") == 0 && k + 1 < argc) {
             only = std::atoi(argv[++k]);
         } else if (std::strcmp(argv[k], "--scenario") == 0 && k + 1 < argc) {
+            // Each --scenario adds one; without any, all of them run.
             const char *name = argv[++k];
-            scenarios.clear();
-            for (Scenario s : {Scenario::Chase, Scenario::Eat, Scenario::Maze})
+            if (!named)
+                scenarios.clear();
+            named = true;
+            for (Scenario s : {Scenario::Chase, Scenario::Eat, Scenario::Maze, Scenario::Floor})
                 if (std::strcmp(name, scenarioName(s)) == 0)
                     scenarios.push_back(s);
         } else {
-            std::fprintf(stderr, "usage: bench_timing [--seconds S] [--scenario chase|eat|maze] [--interval MS]\n");
+            std::fprintf(stderr,
+                         "usage: bench_timing [--seconds S] [--scenario chase|eat|maze|floor] [--interval MS]\n");
             return 2;
         }
     }
@@ -389,11 +483,33 @@ int main(int argc, char *argv[])
         }
     };
 
+    // Runs the event loop for a step's time, measuring what it costs.
+    auto measure = [&](Step &st, PaintCounter &paints, const std::function<void()> &begin) {
+        SyscallCounter syscalls;
+        syscalls.start();
+        begin();
+        const double cpu0 = cpuSeconds();
+        const double xcpu0 = processCpuSeconds(xserver);
+        const long wake0 = wakeups();
+        paints.paints = paints.repaints = 0;
+        QElapsedTimer wall;
+        wall.start();
+        runFor(static_cast<int>(seconds * 1000));
+        st.wall = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+        st.cpu = cpuSeconds() - cpu0;
+        st.xcpu = processCpuSeconds(xserver) - xcpu0;
+        st.wakeups = wakeups() - wake0;
+        st.paints = paints.paints;
+        st.repaints = paints.repaints;
+        st.syscalls = syscalls.stop();
+    };
     PaintCounter counter(form.Picture1, &form);
     app.installEventFilter(&counter);
     const int intervals[] = {100, 92, 82, 72, 62, 52, 42, 32, 22, 12, 2};
     std::vector<Step> steps;
     for (Scenario sc : scenarios) {
+        if (sc == Scenario::Floor)
+            continue;
         scenario = sc;
         if (!writeMaze(sc == Scenario::Maze && !shipped.isEmpty() ? shipped : ringMaze(sc == Scenario::Chase))) {
             std::fprintf(stderr, "bench_timing: cannot write the maze\n");
@@ -410,29 +526,15 @@ int main(int argc, char *argv[])
             form.startStop();
             runFor(300);
 
-            SyscallCounter syscalls;
-            syscalls.start();
             Step st{sc, iv};
-            const int messages0 = platform.messages;
-            const double cpu0 = cpuSeconds();
-            const double xcpu0 = processCpuSeconds(xserver);
-            const long wake0 = wakeups();
-            platform.due.clear();
-            platform.lag.clear();
-            platform.restarts.clear();
-            counter.paints = counter.repaints = 0;
-            QElapsedTimer wall;
-            wall.start();
-            runFor(static_cast<int>(seconds * 1000));
-            st.wall = static_cast<double>(wall.nsecsElapsed()) / 1e9;
-            st.cpu = cpuSeconds() - cpu0;
-            st.xcpu = processCpuSeconds(xserver) - xcpu0;
-            st.wakeups = wakeups() - wake0;
-            st.paints = counter.paints;
-            st.repaints = counter.repaints;
+            int messages0 = 0;
+            measure(st, counter, [&] {
+                messages0 = platform.messages;
+                platform.due.clear();
+                platform.lag.clear();
+                platform.restarts.clear();
+            });
             st.messages = platform.messages - messages0;
-            const double calls = syscalls.stop();
-            st.syscalls = calls;
             form.startStop();  // pause
 
             // Beats: within each run of one count, the gaps between due times.
@@ -456,6 +558,20 @@ int main(int argc, char *argv[])
         }
     }
     app.removeEventFilter(&counter);
+    if (std::find(scenarios.begin(), scenarios.end(), Scenario::Floor) != scenarios.end()) {
+        form.hide();
+        FloorWindow floor;
+        floor.show();
+        runFor(500);
+        PaintCounter floorCounter(floor.surface, &floor);
+        app.installEventFilter(&floorCounter);
+        floor.start(form.Picture1->screen());
+        Step st{Scenario::Floor, floor.frameMs()};
+        measure(st, floorCounter, [] {});
+        floor.stop();
+        app.removeEventFilter(&floorCounter);
+        steps.push_back(st);
+    }
 
     const bool full = qEnvironmentVariableIntValue("DOTRUN_FULL_REPAINT") == 1;
     const double hz = form.Picture1->screen() ? form.Picture1->screen()->refreshRate() : 0.0;

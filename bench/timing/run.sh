@@ -52,7 +52,7 @@ run full "$BUILD" 1 1 "$@"
 run recorded "$BUILD" 0 0 "$@"
 
 # Step lines: scenario interval deviation cpu xcpu repaints wakeups syscalls lost
-key() { grep '^step ' "$WORK/$1.steps" | awk '{ print $2 "/" $3, $4, $5, $6, $7, $8, $9, $10 }' | sort; }
+key() { grep '^step ' "$WORK/$1.steps" | grep -v '^step floor ' | awk '{ print $2 "/" $3, $4, $5, $6, $7, $8, $9, $10 }' | sort; }
 echo "Game + X server CPU (% of one core) on each path, and the recorded path's ratio to the others:"
 echo
 if [ -n "$BEFORE" ]; then
@@ -70,4 +70,9 @@ else
                printf "| %s | %.2f %% | %.2f %% | %.2f | %.0f → %.0f | %.0f | %.0f | %+.3f %% | %d |\n",
                       $1, f, r, (f > 0 ? r / f : 0), $5, $12, $13, $14, $9, $15 }'
 fi
+# The floor: a bare Qt window repainting eight cells at every refresh, in
+# this build's run (the older benchmark has no such step).
+grep '^step floor ' "$WORK/recorded.steps" | awk '{
+    printf "\nFloor (a bare window repainting eight cells at every refresh): game + X server %.2f %% (game %.2f %%, X %.2f %%), %.0f repaints, %.0f wake-ups and %.0f system calls a second.\n",
+           $5 + $6, $5, $6, $7, $8, $9 }'
 exit $status
