@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include <QHash>
@@ -137,11 +138,15 @@ bool readShortDecimal(QStringView text, double &value)
     if (text.isEmpty() || text.size() > Longest)
         return false;
     char bytes[Longest];
-    bool point = false, digit = false;
+    bool point = false;
+    int digits = 0, fraction = 0;
+    std::uint64_t whole = 0;  // the digits as one number, while they are few
     for (qsizetype k = 0; k < text.size(); ++k) {
         const char16_t ch = text[k].unicode();
         if (ch >= u'0' && ch <= u'9') {
-            digit = true;
+            ++digits;
+            fraction += point ? 1 : 0;
+            whole = whole * 10 + (ch - u'0');
         } else if (ch == u'.' && !point) {
             point = true;
         } else {
@@ -149,8 +154,17 @@ bool readShortDecimal(QStringView text, double &value)
         }
         bytes[k] = static_cast<char>(ch);
     }
-    if (!digit)
+    if (digits == 0)
         return false;
+    // Up to 15 digits make a whole number below 2^53 and up to 22 places a
+    // power of ten, both exact in a double, so the one division rounds the
+    // decimal's value correctly.
+    static constexpr double Tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (digits <= 15) {
+        value = static_cast<double>(whole) / Tens[fraction];
+        return true;
+    }
     const char *end = bytes + text.size();
     const auto [ptr, error] = std::from_chars(bytes, end, value, std::chars_format::fixed);
     return error == std::errc() && ptr == end;
