@@ -21,8 +21,8 @@ inline void copyCell(uchar *dst, qsizetype dstStride, const uchar *src, qsizetyp
 }
 
 // The board is compared with the last fold in blocks of two rows, eight
-// bytes at a time without a branch (which the compiler turns into vector
-// operations); only a block that differs is looked at cell by cell.
+// bytes at a time with one branch a block; only a block that differs is
+// looked at cell by cell.
 constexpr int BlockCells = 2 * BoardCols;
 constexpr int CellsPerWord = sizeof(std::uint64_t) / sizeof(i16);
 static_assert(Renderer::Cells % BlockCells == 0 && BlockCells % CellsPerWord == 0);
