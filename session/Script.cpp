@@ -1,8 +1,10 @@
 #include "Script.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include <QHash>
@@ -16,12 +18,27 @@ namespace dotrun::script {
 
 namespace {
 
-bool parseWholeNumber(const QString &text, long long &value)
+bool isDigit(QChar ch)
 {
+    return ch.unicode() >= u'0' && ch.unicode() <= u'9';
+}
+
+bool parseWholeNumber(QStringView text, long long &value)
+{
+    // Up to 15 digits and nothing else, read at once; anything else goes
+    // through the pattern and Qt's reading (which also take a digit string
+    // with one line end after it).
+    if (text.size() >= 1 && text.size() <= 15 && std::all_of(text.begin(), text.end(), isDigit)) {
+        value = 0;
+        for (const QChar ch : text)
+            value = value * 10 + (ch.unicode() - u'0');
+        return true;
+    }
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,15}$"));
-    if (!digits.match(text).hasMatch())
+    const QString whole = text.toString();
+    if (!digits.match(whole).hasMatch())
         return false;
-    value = text.toLongLong();
+    value = whole.toLongLong();
     return true;
 }
 
@@ -109,15 +126,66 @@ bool skipped(const QString &text)
     return start == text.size() || text.at(start) == QLatin1Char('#');
 }
 
-std::optional<float> readRandom(const QString &text, Fault *fault)
+namespace {
+
+// A decimal of digits and at most one point, with a digit somewhere, short
+// enough that its value is neither too large nor too small for a double:
+// read into value, correctly rounded as Qt's reading does. False for any
+// other text, which the caller then reads the long way.
+bool readShortDecimal(QStringView text, double &value)
 {
-    static const QRegularExpression decimal(QStringLiteral("^([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
-    if (!decimal.match(text).hasMatch()) {
-        if (fault)
-            *fault = Fault::BadNumber;
-        return std::nullopt;
+    constexpr qsizetype Longest = 300;  // a value of 300 characters lies in (1e-300, 1e300)
+    if (text.isEmpty() || text.size() > Longest)
+        return false;
+    char bytes[Longest];
+    bool point = false;
+    int digits = 0, fraction = 0;
+    std::uint64_t whole = 0;  // the digits as one number, while they are few
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        const char16_t ch = text[k].unicode();
+        if (ch >= u'0' && ch <= u'9') {
+            ++digits;
+            fraction += point ? 1 : 0;
+            whole = whole * 10 + (ch - u'0');
+        } else if (ch == u'.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+        bytes[k] = static_cast<char>(ch);
     }
-    const float value = static_cast<float>(text.toDouble());
+    if (digits == 0)
+        return false;
+    // Up to 15 digits make a whole number below 2^53 and up to 22 places a
+    // power of ten, both exact in a double, so the one division rounds the
+    // decimal's value correctly.
+    static constexpr double Tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (digits <= 15) {
+        value = static_cast<double>(whole) / Tens[fraction];
+        return true;
+    }
+    const char *end = bytes + text.size();
+    const auto [ptr, error] = std::from_chars(bytes, end, value, std::chars_format::fixed);
+    return error == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+std::optional<float> readRandom(QStringView text, Fault *fault)
+{
+    double decimal = 0.0;
+    if (!readShortDecimal(text, decimal)) {
+        static const QRegularExpression pattern(QStringLiteral("^([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
+        const QString whole = text.toString();
+        if (!pattern.match(whole).hasMatch()) {
+            if (fault)
+                *fault = Fault::BadNumber;
+            return std::nullopt;
+        }
+        decimal = whole.toDouble();
+    }
+    const float value = static_cast<float>(decimal);
     // The generator yields single-precision values; a decimal just below 1
     // may round up to 1 there.
     if (!(value >= 0.0f && value < 1.0f)) {
@@ -188,7 +256,6 @@ Command parse(int line, const QString &raw)
         c.arg = blank < 0 ? QString() : text.mid(blank + 1);
         return c;
     }
-    const QStringList args = text.mid(command.size()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     static const QHash<QString, Op> ops = {
         {QStringLiteral("rand"), Op::Rand},     {QStringLiteral("key"), Op::Key},
         {QStringLiteral("board"), Op::Board},   {QStringLiteral("click"), Op::Click},
@@ -198,17 +265,30 @@ Command parse(int line, const QString &raw)
         {QStringLiteral("rating"), Op::Rating}, {QStringLiteral("image"), Op::Image},
     };
     c.op = ops.value(command, Op::Unknown);
+    // The words after the command; a rand line reads its many values in place.
+    const QStringView words = QStringView(text).mid(command.size());
+    const QStringList args =
+        c.op == Op::Rand ? QStringList() : words.toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     switch (c.op) {
     case Op::Unknown: setFault(c, Fault::UnknownCommand); break;
     case Op::Name:
     case Op::Maze:
     case Op::State: break;  // made by the reader, not by a command
     case Op::Rand:
-        for (const QString &arg : args) {
+        for (qsizetype at = 0; at < words.size();) {
+            if (words[at] == QLatin1Char(' ')) {
+                ++at;
+                continue;
+            }
+            qsizetype end = words.indexOf(QLatin1Char(' '), at);
+            if (end < 0)
+                end = words.size();
+            const QStringView arg = words.sliced(at, end - at);
+            at = end;
             Fault fault = Fault::None;
             const std::optional<float> value = readRandom(arg, &fault);
             if (!value) {
-                setFault(c, fault, arg);
+                setFault(c, fault, arg.toString());
                 break;
             }
             c.values.append(*value);

@@ -92,7 +92,7 @@ bool skipped(const QString &text);
 QString randomText(float value);
 // Reads a rand value; nothing when it is no decimal or not in [0, 1) as a
 // single-precision value (fault says which).
-std::optional<float> readRandom(const QString &text, Fault *fault = nullptr);
+std::optional<float> readRandom(QStringView text, Fault *fault = nullptr);
 
 // The name a recording writes for a key of the board.
 QString boardKeyName(int virtualKey);

@@ -20,6 +20,25 @@ inline void copyCell(uchar *dst, qsizetype dstStride, const uchar *src, qsizetyp
     }
 }
 
+// The board is compared with the last fold in blocks of two rows, eight
+// bytes at a time with one branch a block; only a block that differs is
+// looked at cell by cell.
+constexpr int BlockCells = 2 * BoardCols;
+constexpr int CellsPerWord = sizeof(std::uint64_t) / sizeof(i16);
+static_assert(Renderer::Cells % BlockCells == 0 && BlockCells % CellsPerWord == 0);
+
+inline bool blockDiffers(const i16 *now, const i16 *before)
+{
+    std::uint64_t differ = 0;
+    for (int w = 0; w < BlockCells / CellsPerWord; ++w) {
+        std::uint64_t a = 0, b = 0;
+        std::memcpy(&a, now + w * CellsPerWord, sizeof a);
+        std::memcpy(&b, before + w * CellsPerWord, sizeof b);
+        differ |= a ^ b;
+    }
+    return differ != 0;
+}
+
 }  // namespace
 
 Renderer::Renderer() : Renderer(Sprites::load()) {}
@@ -226,15 +245,10 @@ void Renderer::refold(const GameState &state)
     int n = 0;
     int odd = odd_;
     bool whole = odd_ > 0;
-    constexpr int PerWord = sizeof(std::uint64_t) / sizeof(i16);
-    static_assert(Cells % PerWord == 0);
-    for (int w = 0; w < Cells / PerWord; ++w) {
-        std::uint64_t now = 0, before = 0;
-        std::memcpy(&now, cells.data() + w * PerWord, sizeof now);
-        std::memcpy(&before, folded_.data() + w * PerWord, sizeof before);
-        if (now == before)
+    for (int b = 0; b < Cells / BlockCells; ++b) {
+        if (!blockDiffers(cells.data() + b * BlockCells, folded_.data() + b * BlockCells))
             continue;
-        for (int k = w * PerWord; k < (w + 1) * PerWord; ++k) {
+        for (int k = b * BlockCells; k < (b + 1) * BlockCells; ++k) {
             const i16 code = cells[static_cast<std::size_t>(k)];
             const i16 old = folded_[static_cast<std::size_t>(k)];
             if (code == old)

@@ -159,6 +159,22 @@ void BM_record(benchmark::State &st)
 }
 BENCHMARK(BM_record);
 
+// A draw of a board on which nothing moves (only the animation frame
+// changes), as in most of an hour's replay in the pellet maze.
+void BM_recordStill(benchmark::State &st)
+{
+    GameState state;
+    state.board = played().first;
+    Renderer renderer;
+    renderer.record(state);
+    for (auto _ : st) {
+        state.animFrame = static_cast<i16>(state.animFrame == 1 ? 0 : 1);
+        renderer.record(state);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_recordStill);
+
 void BM_recordAndUpdate(benchmark::State &st)
 {
     playedDraws(st, 1);

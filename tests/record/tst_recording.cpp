@@ -25,6 +25,7 @@ private slots:
     void scoreNote_data();
     void scoreNote();
     void randomTextReadsBack();
+    void randomReadingAgreesWithQt();
     void mazeBlockReadsBack_data();
     void mazeBlockReadsBack();
 };
@@ -225,6 +226,55 @@ void TestRecording::randomTextReadsBack()
     }
     const float largest = 16777215.0f / 16777216.0f;
     QCOMPARE(script::readRandom(script::randomText(largest)), std::optional<float>(largest));
+}
+
+void TestRecording::randomReadingAgreesWithQt()
+{
+    // The quick reading of rand values against the pattern and Qt's own
+    // decimal reading, on texts of every shape: short and long, halfway
+    // cases, values that round to 1, and texts that are no decimal.
+    static const QRegularExpression decimal(QStringLiteral("^([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
+    auto reference = [](const QString &text) -> std::optional<float> {
+        if (!decimal.match(text).hasMatch())
+            return std::nullopt;
+        const float value = static_cast<float>(text.toDouble());
+        return value >= 0.0f && value < 1.0f ? std::optional<float>(value) : std::nullopt;
+    };
+    QStringList texts{QStringLiteral("0"), QStringLiteral("0."), QStringLiteral(".5"), QStringLiteral("5."),
+                      QStringLiteral("00.25"), QStringLiteral("."), QStringLiteral("1"), QStringLiteral("0.99999997"),
+                      QStringLiteral("0.99999998"), QStringLiteral("0.999999999"), QStringLiteral("0.5.5"),
+                      QStringLiteral("-0.5"), QStringLiteral("+0.5"), QStringLiteral("0.5\n"), QStringLiteral("0,5"),
+                      QStringLiteral(" 0.5"), QStringLiteral("1e-3"), QStringLiteral("0x1"), QStringLiteral("٠.٥"),
+                      QString(),
+                      // Just above a halfway point between two floats: read
+                      // through double it is the halfway point, which rounds
+                      // to the even one below.
+                      QStringLiteral("0.750000029802322388562674237988403547205962240695953369140625"),
+                      QStringLiteral("0.999999910593032837781424237988403547205962240695953369140625")};
+    for (const int length : {299, 300, 301, 400})
+        for (const char *head : {"0.", "0.000", "9"})
+            texts << QString::fromLatin1(head).leftJustified(length - 1, QLatin1Char('0')) + QLatin1Char('1');
+    QRandomGenerator random(21);
+    for (int n = 0; n < 20000; ++n) {
+        QString text;
+        const int digits = 1 + static_cast<int>(random.bounded(n % 4 == 0 ? 40u : 10u));
+        for (int k = 0; k < digits; ++k)
+            text += QLatin1Char(static_cast<char>('0' + random.bounded(10)));
+        // Mostly values in range: "0.ddd" and ".ddd"; else the point anywhere, or none.
+        const quint32 shape = random.bounded(4u);
+        if (shape < 2)
+            text.prepend(shape == 0 ? QStringLiteral("0.") : QStringLiteral("."));
+        else if (shape == 2)
+            text.insert(static_cast<qsizetype>(random.bounded(static_cast<quint32>(digits) + 1)), u'.');
+        texts << text;
+    }
+    for (const QString &text : texts) {
+        const std::optional<float> expected = reference(text);
+        const std::optional<float> read = script::readRandom(text);
+        QVERIFY2(read == expected, qPrintable(text));
+        if (read)
+            QVERIFY2(std::memcmp(&*read, &*expected, sizeof(float)) == 0, qPrintable(text));
+    }
 }
 
 void TestRecording::mazeBlockReadsBack_data()

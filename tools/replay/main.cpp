@@ -186,6 +186,30 @@ void withoutMachineWarnings(QtMsgType type, const QMessageLogContext &context, c
     qtHandler(type, context, message);
 }
 
+// The script's raw lines from standard input, each with its '\n' (none on a
+// last line without one), read a line at a time rather than a character at
+// a time.
+class StdinLines {
+public:
+    StdinLines() = default;
+    StdinLines(const StdinLines &) = delete;
+    StdinLines &operator=(const StdinLines &) = delete;
+    ~StdinLines() { std::free(buffer_); }
+
+    bool next(std::string &line)
+    {
+        const ssize_t length = ::getline(&buffer_, &capacity_, stdin);
+        if (length < 0)
+            return false;
+        line.assign(buffer_, static_cast<std::size_t>(length));
+        return true;
+    }
+
+private:
+    char *buffer_ = nullptr;
+    std::size_t capacity_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char *argv[])
@@ -209,13 +233,8 @@ int main(int argc, char *argv[])
     QApplication app(qtArgc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
-    script::Reader reader([](std::string &line) {
-        if (!std::getline(std::cin, line))
-            return false;
-        if (!std::cin.eof())
-            line += '\n';
-        return true;
-    });
+    StdinLines lines;
+    script::Reader reader([&lines](std::string &line) { return lines.next(line); });
     ReplayFront front;
     Player player(front, reader);
     front.player = &player;
