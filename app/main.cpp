@@ -13,6 +13,7 @@
 #include "Editor.h"
 #include "EditorEnvironment.h"
 #include "FileLocations.h"
+#include "FontWarmUp.h"
 #include "Form1.h"
 #include "Playback.h"
 #include "QtPlatform.h"
@@ -83,6 +84,10 @@ int main(int argc, char *argv[])
     // CPU). A user's own setting wins.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
+    // Fontconfig sets itself up on a thread while the application connects
+    // to the display; the font database is filled on it while the windows
+    // are made.
+    dotrun::FontconfigWarmUp fontconfig;
     qtHandler = qInstallMessageHandler(whileConnecting);
     QApplication app(argc, argv);
     qInstallMessageHandler(qtHandler);
@@ -90,6 +95,7 @@ int main(int argc, char *argv[])
         qtHandler ? qtHandler(type, QMessageLogContext(), message)
                   : (void)std::fprintf(stderr, "%s\n", qPrintable(message));
     heldMessages.clear();
+    const dotrun::FontDatabaseWarmUp fonts(fontconfig);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     if (files.edit)
         return dotrun::editor::runEditor(files.editFile, dotrun::editorEnvironment());

@@ -37,7 +37,7 @@ ensure_packages() {
     log "packages installed"
 }
 
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core fonts-liberation2)
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2)
 # What building the Debian package needs besides.
 PACKAGE_PACKAGES=(debhelper dpkg-dev git)
 

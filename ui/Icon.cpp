@@ -1,12 +1,25 @@
 #include "Icon.h"
 
+#include <QImage>
+#include <QPixmap>
+
 namespace dotrun {
+
+namespace {
+
+// The icon's XPM files (also the resources ":/icon/*.xpm") compiled in as
+// the C arrays they are: QImage decodes an array without the image reader,
+// which would first load and ask every image-format plugin.
+#include "../assets/icon/dotrun16.xpm"
+#include "../assets/icon/dotrun32.xpm"
+
+}  // namespace
 
 QIcon dotrunIcon()
 {
     QIcon icon;
-    icon.addFile(QStringLiteral(":/icon/dotrun32.xpm"), QSize(32, 32));
-    icon.addFile(QStringLiteral(":/icon/dotrun16.xpm"), QSize(16, 16));
+    icon.addPixmap(QPixmap::fromImage(QImage(dotrun32)));
+    icon.addPixmap(QPixmap::fromImage(QImage(dotrun16)));
     return icon;
 }
 

@@ -7,12 +7,41 @@ namespace dotrun {
 
 namespace {
 
-QImage loadOne(const QString &directory, const QString &name, int width, int height)
+// The same XPM files as the resources, compiled in as the C arrays they are:
+// QImage reads an array with the same decoder it uses for a file, without
+// the image reader, which would load and ask every image-format plugin first.
+namespace xpm {
+#include "../assets/sprites/E1_0.xpm"
+#include "../assets/sprites/E1_1.xpm"
+#include "../assets/sprites/E2_0.xpm"
+#include "../assets/sprites/E2_1.xpm"
+#include "../assets/sprites/E3_0.xpm"
+#include "../assets/sprites/E3_1.xpm"
+#include "../assets/sprites/Kl.xpm"
+#include "../assets/sprites/Kn.xpm"
+#include "../assets/sprites/Kr.xpm"
+#include "../assets/sprites/Kv.xpm"
+#include "../assets/sprites/Lh.xpm"
+#include "../assets/sprites/Lv.xpm"
+#include "../assets/sprites/Neuyz.xpm"
+#include "../assets/sprites/Pl_0.xpm"
+#include "../assets/sprites/Pl_1.xpm"
+#include "../assets/sprites/Pn_0.xpm"
+#include "../assets/sprites/Pn_1.xpm"
+#include "../assets/sprites/Pr_0.xpm"
+#include "../assets/sprites/Pr_1.xpm"
+#include "../assets/sprites/Pv_0.xpm"
+#include "../assets/sprites/Pv_1.xpm"
+#include "../assets/sprites/Ulv.xpm"
+#include "../assets/sprites/pust.xpm"
+#include "../assets/sprites/rip.xpm"
+#include "../assets/sprites/toch.xpm"
+}  // namespace xpm
+
+QImage checked(const QImage &image, const QString &name, const QString &from, int width, int height)
 {
-    const QString path = directory + QLatin1Char('/') + name + QLatin1String(".xpm");
-    QImage image(path, "XPM");
     if (image.isNull())
-        throw std::runtime_error("sprite " + name.toStdString() + " cannot be loaded from " + path.toStdString());
+        throw std::runtime_error("sprite " + name.toStdString() + " cannot be loaded from " + from.toStdString());
     if (image.width() != width || image.height() != height)
         throw std::runtime_error("sprite " + name.toStdString() + " is " + std::to_string(image.width()) + " x " +
                                  std::to_string(image.height()) + " pixels, expected " + std::to_string(width) + " x " +
@@ -20,47 +49,66 @@ QImage loadOne(const QString &directory, const QString &name, int width, int hei
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
-QImage cell(const QString &directory, const char *name)
-{
-    return loadOne(directory, QLatin1String(name), 20, 20);
-}
+// Where the sprites come from: the compiled-in arrays, or NAME.xpm files in
+// a directory.
+class Source {
+public:
+    explicit Source(const QString &directory) : directory_(directory), files_(true) {}
+    Source() = default;
 
-std::array<QImage, 2> frames(const QString &directory, const char *name)
+    QImage cell(const char *name, const char *const *data) const { return one(name, data, 20, 20); }
+    std::array<QImage, 2> frames(const char *name, const char *const *frame0, const char *const *frame1) const
+    {
+        const QString base = QLatin1String(name);
+        return {one(base + QLatin1String("_0"), frame0, 20, 20), one(base + QLatin1String("_1"), frame1, 20, 20)};
+    }
+    QImage one(const QString &name, const char *const *data, int width, int height) const
+    {
+        if (!files_)
+            return checked(QImage(data), name, QStringLiteral("the program"), width, height);
+        const QString path = directory_ + QLatin1Char('/') + name + QLatin1String(".xpm");
+        return checked(QImage(path, "XPM"), name, path, width, height);
+    }
+
+private:
+    QString directory_;
+    bool files_ = false;
+};
+
+Sprites loadAll(const Source &from)
 {
-    const QString base = QLatin1String(name);
-    return {loadOne(directory, base + QLatin1String("_0"), 20, 20),
-            loadOne(directory, base + QLatin1String("_1"), 20, 20)};
+    Sprites s;
+    s.pust = from.cell("pust", xpm::pust);
+    s.toch = from.cell("toch", xpm::toch);
+    s.Neuyz = from.cell("Neuyz", xpm::Neuyz);
+    s.Pl = from.frames("Pl", xpm::Pl_0, xpm::Pl_1);
+    s.Pr = from.frames("Pr", xpm::Pr_0, xpm::Pr_1);
+    s.Pn = from.frames("Pn", xpm::Pn_0, xpm::Pn_1);
+    s.Pv = from.frames("Pv", xpm::Pv_0, xpm::Pv_1);
+    s.E1 = from.frames("E1", xpm::E1_0, xpm::E1_1);
+    s.E2 = from.frames("E2", xpm::E2_0, xpm::E2_1);
+    s.E3 = from.frames("E3", xpm::E3_0, xpm::E3_1);
+    s.rip = from.cell("rip", xpm::rip);
+    s.Kl = from.cell("Kl", xpm::Kl);
+    s.Kr = from.cell("Kr", xpm::Kr);
+    s.Kv = from.cell("Kv", xpm::Kv);
+    s.Kn = from.cell("Kn", xpm::Kn);
+    s.Lv = from.cell("Lv", xpm::Lv);
+    s.Lh = from.cell("Lh", xpm::Lh);
+    s.Ulv = from.one(QStringLiteral("Ulv"), xpm::Ulv, 100, 60);
+    return s;
 }
 
 }  // namespace
 
 Sprites Sprites::load()
 {
-    return loadFrom(QStringLiteral(":/sprites"));
+    return loadAll(Source());
 }
 
 Sprites Sprites::loadFrom(const QString &directory)
 {
-    Sprites s;
-    s.pust = cell(directory, "pust");
-    s.toch = cell(directory, "toch");
-    s.Neuyz = cell(directory, "Neuyz");
-    s.Pl = frames(directory, "Pl");
-    s.Pr = frames(directory, "Pr");
-    s.Pn = frames(directory, "Pn");
-    s.Pv = frames(directory, "Pv");
-    s.E1 = frames(directory, "E1");
-    s.E2 = frames(directory, "E2");
-    s.E3 = frames(directory, "E3");
-    s.rip = cell(directory, "rip");
-    s.Kl = cell(directory, "Kl");
-    s.Kr = cell(directory, "Kr");
-    s.Kv = cell(directory, "Kv");
-    s.Kn = cell(directory, "Kn");
-    s.Lv = cell(directory, "Lv");
-    s.Lh = cell(directory, "Lh");
-    s.Ulv = loadOne(directory, QStringLiteral("Ulv"), 100, 60);
-    return s;
+    return loadAll(Source(directory));
 }
 
 }  // namespace dotrun

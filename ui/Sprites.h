@@ -1,4 +1,5 @@
-// The 25 sprite bitmaps, loaded from the XPM files compiled in as resources.
+// The 25 sprite bitmaps, decoded from the XPM files compiled into the
+// program (the same files are its resources, under ":/sprites").
 #pragma once
 
 #include <array>
@@ -20,8 +21,8 @@ struct Sprites {
     // sprite that is missing or has the wrong size.
     static Sprites load();
 
-    // The same from another directory holding NAME.xpm files (the resources
-    // are the directory ":/sprites"). Frames are stored as NAME_0 and NAME_1.
+    // The same from a directory holding NAME.xpm files, such as the
+    // resources' ":/sprites". Frames are stored as NAME_0 and NAME_1.
     static Sprites loadFrom(const QString &directory);
 };
 

@@ -1,7 +1,8 @@
 // Start-up of the game to the painted name prompt: the steps of main() up
 // to the prompt (the application, the style, the platform, the game window,
-// the prompt), then the prompt shown; the program ends at the prompt's first
-// paint and prints the time of each phase in milliseconds.
+// the prompt, with the fonts made ready on the side as main() does), then
+// the prompt shown; the program ends at the prompt's first paint and prints
+// the time of each phase in milliseconds.
 //
 // DOTRUN_T0 (nanoseconds of CLOCK_REALTIME, set just before the program is
 // started, as run.sh does) adds the time before main(): the dynamic loader
@@ -18,6 +19,7 @@
 #include <QTimer>
 
 #include "Dialogs.h"
+#include "FontWarmUp.h"
 #include "Form1.h"
 #include "QtPlatform.h"
 
@@ -59,7 +61,9 @@ int main(int argc, char *argv[])
     // As the game does (see bench_timing).
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM") && qEnvironmentVariableIntValue("DOTRUN_BENCH_MITSHM") != 1)
         qputenv("QT_XCB_NO_MITSHM", "1");
+    dotrun::FontconfigWarmUp fontconfig;
     QApplication app(argc, argv);
+    const dotrun::FontDatabaseWarmUp fonts(fontconfig);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     const long long appReady = realtimeNs();
     const QString here = QCoreApplication::applicationDirPath();

@@ -188,9 +188,8 @@ struct Named {
     const QImage &image;
 };
 
-std::vector<Named> allSprites()
+std::vector<Named> allSprites(const Sprites &s = sprites())
 {
-    const Sprites &s = sprites();
     return {{"pust", s.pust},  {"toch", s.toch},  {"Neuyz", s.Neuyz}, {"Pl_0", s.Pl[0]}, {"Pl_1", s.Pl[1]},
             {"Pr_0", s.Pr[0]}, {"Pr_1", s.Pr[1]}, {"Pn_0", s.Pn[0]},  {"Pn_1", s.Pn[1]}, {"Pv_0", s.Pv[0]},
             {"Pv_1", s.Pv[1]}, {"E1_0", s.E1[0]}, {"E1_1", s.E1[1]},  {"E2_0", s.E2[0]}, {"E2_1", s.E2[1]},
@@ -249,6 +248,17 @@ private slots:
                     QVERIFY2(palette.contains(n.image.pixel(x, y)),
                              qPrintable(QStringLiteral("%1 (%2, %3)").arg(n.name).arg(x).arg(y)));
         }
+    }
+
+    // The program decodes its compiled-in copies of the XPM files; the files
+    // read through the image reader give the same images.
+    void compiledInAreTheFiles()
+    {
+        const Sprites files = Sprites::loadFrom(QStringLiteral(":/sprites"));
+        const auto fromFiles = allSprites(files);
+        const auto compiledIn = allSprites();
+        for (std::size_t i = 0; i < compiledIn.size(); ++i)
+            QVERIFY2(compiledIn[i].image == fromFiles[i].image, compiledIn[i].name);
     }
 
     void pixels_data()

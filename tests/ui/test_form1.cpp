@@ -196,6 +196,11 @@ void TestForm1::layoutMatchesDesign()
     QCOMPARE(nextTabStop(w.Command3), static_cast<QWidget *>(w.Command4));
     QCOMPARE(nextTabStop(w.Command4), static_cast<QWidget *>(w.Picture1));
     QVERIFY(!w.windowIcon().isNull());
+    // The icon decoded from its compiled-in copy is the one in the files.
+    for (const int size : {16, 32}) {
+        const QImage file(QStringLiteral(":/icon/dotrun%1.xpm").arg(size));
+        QCOMPARE(w.windowIcon().pixmap(size).toImage(), file.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
     QVERIFY(w.windowFlags() & Qt::WindowMinMaxButtonsHint);
 }
 

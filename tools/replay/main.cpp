@@ -15,6 +15,8 @@
 // or close that does not fit, or a state block the game's state differs
 // from). Output printed up to an error stays printed. Qt's warnings that
 // depend on the machine (see below) are not printed.
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -229,6 +231,16 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qtHandler = qInstallMessageHandler(withoutMachineWarnings);
 
+    // Nothing the tool prints or saves depends on the fonts, which differ
+    // from machine to machine. Offscreen, where no one sees the windows,
+    // fontconfig starts from an empty configuration instead of reading the
+    // system's and its font caches (most of the tool's start-up); Qt then
+    // draws text with its fallback boxes.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        FcConfig *noFonts = FcConfigCreate();
+        FcConfigSetCurrent(noFonts);  // takes a reference of its own
+        FcConfigDestroy(noFonts);
+    }
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
