@@ -1,6 +1,8 @@
 #include "FontWarmUp.h"
 
+#ifdef DOTRUN_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <system_error>
 #include <utility>
@@ -12,10 +14,12 @@ namespace dotrun {
 
 FontconfigWarmUp::FontconfigWarmUp()
 {
+#ifdef DOTRUN_HAVE_FONTCONFIG
     try {
         thread_ = std::thread([] { FcInit(); });
     } catch (const std::system_error &) {
     }
+#endif
 }
 
 FontconfigWarmUp::~FontconfigWarmUp()

@@ -15,7 +15,9 @@
 // or close that does not fit, or a state block the game's state differs
 // from). Output printed up to an error stays printed. Qt's warnings that
 // depend on the machine (see below) are not printed.
+#ifdef DOTRUN_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -236,11 +238,13 @@ int main(int argc, char *argv[])
     // fontconfig starts from an empty configuration instead of reading the
     // system's and its font caches (most of the tool's start-up); Qt then
     // draws text with its fallback boxes.
+#ifdef DOTRUN_HAVE_FONTCONFIG
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
         FcConfig *noFonts = FcConfigCreate();
         FcConfigSetCurrent(noFonts);  // takes a reference of its own
         FcConfigDestroy(noFonts);
     }
+#endif
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
