@@ -27,7 +27,14 @@ inline std::string cells(int n)
 
 inline std::string cell(int x, int y)
 {
-    return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    // Appended piece by piece: GCC 12 at -O3 warns wrongly (-Wrestrict) of
+    // the same text built by "(" + std::to_string(x).
+    std::string text = "(";
+    text += std::to_string(x);
+    text += ", ";
+    text += std::to_string(y);
+    text += ')';
+    return text;
 }
 
 // What a code means, as the status line and the checks name it.

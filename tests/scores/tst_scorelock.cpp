@@ -65,7 +65,7 @@ QSet<QString> checkFile(const QString &path, QString &problem)
     const QRegularExpression nameForm(QStringLiteral("^([A-Z])(\\d+)x*$"));
     for (const ScoreRecord &r : parseScores(bytes.toStdString())) {
         const auto m = nameForm.match(QString::fromStdString(r.name));
-        if (!m.hasMatch() || r.score != " " + m.captured(2).toStdString() + " ") {
+        if (!m.hasMatch() || r.score != QStringLiteral(" %1 ").arg(m.captured(2)).toStdString()) {
             problem = QStringLiteral("a broken record: ") + QString::fromStdString(r.name + "|" + r.score);
             break;
         }
