@@ -6,6 +6,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "GameState.h"
+#include "Renderer.h"
+
 namespace dotrun::editor {
 
 namespace {
@@ -31,41 +34,17 @@ BoardCanvas::BoardCanvas(QWidget *parent) : QWidget(parent), sprites_(Sprites::l
 
 QImage BoardCanvas::paintBoard(const Maze &maze, const Sprites &s)
 {
-    // The game's scan: row by row, each from the left; a code without a
-    // sprite repeats the sprite chosen last (the floor before any), and a
-    // covered cell is not painted, so the house picture shows there. The
-    // players and ghosts show their first frame, outside power mode.
-    QImage image(BoardWidth, BoardHeight, QImage::Format_RGB32);
-    image.fill(Qt::black);
-    QPainter p(&image);
-    const QImage *chosen = &s.pust;
+    // The game's own full repaint of a board holding the maze's codes: the
+    // players and ghosts in their first frame, outside power mode.
+    GameState state;
     for (int y = 0; y < BoardRows; ++y)
-        for (int x = 0; x < BoardCols; ++x) {
-            const i16 c = maze.code(x, y);
-            switch (c) {
-            case CellEmpty: chosen = &s.pust; break;
-            case CellDot: chosen = &s.toch; break;
-            case CellPellet: chosen = &s.Neuyz; break;
-            case CellPlayerLeft: chosen = &s.Pl[0]; break;
-            case CellPlayerRight: chosen = &s.Pr[0]; break;
-            case CellPlayerDown: chosen = &s.Pn[0]; break;
-            case CellPlayerUp: chosen = &s.Pv[0]; break;
-            case CellGhostRed: chosen = &s.E1[0]; break;
-            case CellGhostBlue: chosen = &s.E2[0]; break;
-            case CellGrave: chosen = &s.rip; break;
-            case CellEndLeft: chosen = &s.Kl; break;
-            case CellEndRight: chosen = &s.Kr; break;
-            case CellEndTop: chosen = &s.Kv; break;
-            case CellEndBottom: chosen = &s.Kn; break;
-            case CellWallVertical: chosen = &s.Lv; break;
-            case CellWallHorizontal: chosen = &s.Lh; break;
-            case CellGhostHouse: chosen = &s.Ulv; break;
-            default: break;
-            }
-            if (c != CellCovered)
-                p.drawImage(x * CellPixels, y * CellPixels, *chosen);
-        }
-    return image;
+        for (int x = 0; x < BoardCols; ++x)
+            state.board(x, y) = maze.code(x, y);
+    state.animFrame = 0;
+    state.powerMode = 0;
+    Renderer renderer(s);
+    renderer.paint(state);
+    return renderer.image();
 }
 
 void BoardCanvas::setMaze(const Maze &maze)
