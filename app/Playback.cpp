@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLocale>
@@ -125,6 +127,8 @@ QString Playback::play()
     // The playback's own score table: a copy of the user's, so that its
     // rating windows show what the real one did and nothing is written there.
     QTemporaryDir scores;
+    if (!scores.isValid())
+        return problem_ = noScratchFolder();
     const QString real = QString::fromStdString(scoreFilePath(where_.scoreDirectory.toStdString()));
     const QFileInfo realInfo(real);
     if (scores.isValid() && realInfo.isFile() && realInfo.size() <= LargestScoreCopy)
@@ -192,6 +196,22 @@ QString Playback::play()
     player_ = nullptr;
     form_ = nullptr;
     return problem_;
+}
+
+QString Playback::noScratchFolder()
+{
+    // The same kind of folder made once more, for the system's own reason.
+    const QString pattern = QDir(QDir::tempPath()).filePath(QStringLiteral("dotrun-XXXXXX"));
+    std::string path = QFile::encodeName(pattern).toStdString();
+    errno = 0;
+    const int err = ::mkdtemp(path.data()) ? (::rmdir(path.c_str()), EIO) : errno;
+    const QString problem = QString::fromStdString(
+        texts::playbackNoScratch(QDir::toNativeSeparators(pattern).toStdString(), texts::pathReason(path, err)));
+    if (showProblem) {
+        MessageDialog box(problem, nullptr);
+        box.exec();
+    }
+    return problem;
 }
 
 std::string Playback::fault(const Command &c, const std::string &what) const

@@ -77,6 +77,9 @@ private:
     bool isNote(const QWidget *window) const;
     void waitForNotes();
     std::string fault(const script::Command &c, const std::string &what) const;
+    // No folder for the playback's score table could be made: the message
+    // (shown when showProblem), with the system's reason.
+    QString noScratchFolder();
 
     FileLocations where_;
     QString path_;

@@ -145,6 +145,13 @@ inline std::string recordingFileFault(const std::string &path, const std::string
 {
     return "Запись «" + path + "»: " + what + ". Просмотр не начат.";
 }
+// A playback keeps its score table in a folder of its own; without one it
+// would write into the viewer's files.
+inline std::string playbackNoScratch(const std::string &path, const std::string &reason)
+{
+    return "Не удалось создать временный каталог «" + path + "» для таблицы результатов просмотра: " + reason +
+           ". Просмотр не начат.";
+}
 // The game took another way than the recording says (another map.dat, or an edited recording).
 inline std::string playbackOffTrack(int line, const std::string &text, const std::string &what)
 {

@@ -330,6 +330,13 @@ bool Form2::eventFilter(QObject *watched, QEvent *event)
 void Form2::load()
 {
     loadError_.clear();
+    if (directory_.isEmpty()) {
+        // Not the current folder's score.dat, which belongs to nobody here.
+        table_ = ScoreTable();
+        loadError_ = QString::fromStdString(texts::scoreNotRead(scoreFilePath(texts::UserDataPlace), texts::NoHome));
+        showTable();
+        return;
+    }
     const std::string dir = toFileName(directory_);
     const std::string path = scoreFilePath(dir);
     // A fault of the reader, whatever the file holds, costs the table, not
@@ -355,6 +362,10 @@ void Form2::load()
 
 void Form2::clearTable()
 {
+    if (directory_.isEmpty()) {
+        showMessage(QString::fromStdString(texts::scoreNotCleared(scoreFilePath(texts::UserDataPlace), texts::NoHome)));
+        return;
+    }
     const std::string dir = toFileName(directory_);
     ScoreFileWait wait(this, QString::fromStdString(texts::scoreWaitingToClear(scoreFilePath(dir))));
     const ScoreFileResult result = clearScores(dir, wait.hook());

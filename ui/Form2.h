@@ -38,7 +38,9 @@ class Form2 : public QWidget {
     Q_OBJECT
 public:
     // Builds the window and loads the table from score.dat in
-    // programDirectory. The window is top-level even with a parent, and
+    // programDirectory. An empty programDirectory means there is no score
+    // file (no home directory to keep it in): the table stays empty, says
+    // why, and Clear touches nothing. The window is top-level even with a parent, and
     // transient for the parent's window (a dialog to the window system, so
     // that it is kept above it and placed over it).
     explicit Form2(const QString &programDirectory, QWidget *parent = nullptr);

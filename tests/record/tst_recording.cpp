@@ -5,6 +5,8 @@
 // through their text.
 #include <sys/resource.h>
 
+#include <cerrno>
+
 #include <QtTest>
 
 #include "Playback.h"
@@ -19,6 +21,7 @@ private slots:
     void brokenRecordings_data();
     void brokenRecordings();
     void soundRecordingPlays();
+    void noScratchFolderPlaysNothing();
     void playsOnItsOwnMaze_data();
     void playsOnItsOwnMaze();
     void longRecordingStreams();
@@ -135,6 +138,40 @@ void TestRecording::soundRecordingPlays()
     const Played played = play(bytes);
     QVERIFY2(played.message.isEmpty(), qPrintable(played.message));
     QCOMPARE(played.cutLine, 0);
+}
+
+// With no folder for its own score table a playback would write into the
+// user's: it does not start, and says where the folder could not be made.
+void TestRecording::noScratchFolderPlaysNothing()
+{
+    QTemporaryDir dir;
+    const QString scores = dir.filePath(QStringLiteral("score.dat"));
+    QFile keep(scores);
+    QVERIFY(keep.open(QIODevice::WriteOnly) && keep.write("a\r\n 1 \r\n") == 8);
+    keep.close();
+    const QString path = dir.filePath(QStringLiteral("game.rec"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(Named + "at 1200\nboard F2\nat 1300\nfire 1\n");
+    file.close();
+
+    // A temporary folder that is a file: no folder can be made in it.
+    const QByteArray tmp = qgetenv("TMPDIR");
+    const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR");
+    qputenv("TMPDIR", scores.toLocal8Bit());
+    Playback playback({sourceFile("assets/map.dat"), dir.path(), false});
+    playback.showProblem = false;
+    QString message;
+    QVERIFY(playback.open(path, &message));
+    message = playback.play();
+    hadTmp ? qputenv("TMPDIR", tmp) : qunsetenv("TMPDIR");
+
+    QVERIFY2(message.startsWith(QStringLiteral("Не удалось создать временный каталог «%1/dotrun-").arg(scores)),
+             qPrintable(message));
+    QVERIFY2(message.contains(QString::fromStdString(texts::systemReason(ENOTDIR))), qPrintable(message));
+    QVERIFY2(message.endsWith(QStringLiteral("Просмотр не начат.")), qPrintable(message));
+    QVERIFY(keep.open(QIODevice::ReadOnly));
+    QCOMPARE(keep.readAll(), QByteArray("a\r\n 1 \r\n"));
 }
 
 void TestRecording::playsOnItsOwnMaze_data()

@@ -12,6 +12,7 @@
 
 #include "Form2.h"
 #include "ScoreFile.h"
+#include "Texts.h"
 
 using namespace dotrun;
 
@@ -48,6 +49,7 @@ private slots:
     void load_data();
     void load();
     void readFailureShowsHeadersAndMessage();
+    void noHomeLeavesTheCurrentFolderAlone();
     void focusAndTabOrder();
     void typingChangesOnlyTheView();
     void clear();
@@ -200,6 +202,32 @@ void TestForm2::readFailureShowsHeadersAndMessage()
     QTRY_COMPARE(messages.size(), 1);
     QCOMPARE(messages.first(), form->loadError());
     delete form;
+}
+
+// Without a home directory there is no score file: the score.dat that
+// happens to lie in the current folder is neither shown nor cleared.
+void TestForm2::noHomeLeavesTheCurrentFolderAlone()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("score.dat"));
+    writeAll(path, "a\r\n 1 \r\n");
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    {
+        Form2 form{QString()};
+        QStringList messages;
+        form.setMessageHandler([&](const QString &text) { messages << text; });
+        QCOMPARE(form.text1(), kHeader1);
+        QVERIFY2(form.loadError().contains(QString::fromUtf8(texts::NoHome)), qPrintable(form.loadError()));
+        QTest::mouseClick(child<QPushButton>(form, "Command2"), Qt::LeftButton);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(
+            messages.first().startsWith(QStringLiteral("Не удалось очистить файл «~/.local/share/dotrun/score.dat»")));
+    }
+    QVERIFY(QDir::setCurrent(before));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("a\r\n 1 \r\n"));
 }
 
 void TestForm2::focusAndTabOrder()
