@@ -7,7 +7,7 @@ namespace dotrun {
 
 namespace {
 
-// The icon's XPM files (also the resources ":/icon/*.xpm") compiled in as
+// The icon's XPM files (assets/icon) compiled in as
 // the C arrays they are: QImage decodes an array without the image reader,
 // which would first load and ask every image-format plugin.
 #include "../assets/icon/dotrun16.xpm"

@@ -27,7 +27,7 @@ public:
     static constexpr int ImageHeight = BoardRows * CellPixels;  // 360
     static constexpr int Cells = BoardCols * BoardRows;         // 396
 
-    Renderer();                          // loads the sprites from the resources; the image starts black
+    Renderer();                          // the sprites compiled into the program; the image starts black
     explicit Renderer(Sprites sprites);  // uses the given sprites
 
     Renderer(const Renderer &) = delete;

@@ -7,7 +7,7 @@ namespace dotrun {
 
 namespace {
 
-// The same XPM files as the resources, compiled in as the C arrays they are:
+// The XPM files of assets/sprites, compiled in as the C arrays they are:
 // QImage reads an array with the same decoder it uses for a file, without
 // the image reader, which would load and ask every image-format plugin first.
 namespace xpm {

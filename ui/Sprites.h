@@ -1,5 +1,5 @@
-// The 25 sprite bitmaps, decoded from the XPM files compiled into the
-// program (the same files are its resources, under ":/sprites").
+// The 25 sprite bitmaps, decoded from the XPM files (assets/sprites)
+// compiled into the program.
 #pragma once
 
 #include <array>
@@ -21,8 +21,8 @@ struct Sprites {
     // sprite that is missing or has the wrong size.
     static Sprites load();
 
-    // The same from a directory holding NAME.xpm files, such as the
-    // resources' ":/sprites". Frames are stored as NAME_0 and NAME_1.
+    // The same from a directory holding NAME.xpm files, such as
+    // assets/sprites. Frames are stored as NAME_0 and NAME_1.
     static Sprites loadFrom(const QString &directory);
 };
 

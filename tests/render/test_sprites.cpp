@@ -188,6 +188,12 @@ struct Named {
     const QImage &image;
 };
 
+// The sprites' XPM files in the source tree.
+QString spriteFiles()
+{
+    return qEnvironmentVariable("DOTRUN_SOURCE_DIR") + QStringLiteral("/assets/sprites");
+}
+
 std::vector<Named> allSprites(const Sprites &s = sprites())
 {
     return {{"pust", s.pust},  {"toch", s.toch},  {"Neuyz", s.Neuyz}, {"Pl_0", s.Pl[0]}, {"Pl_1", s.Pl[1]},
@@ -254,7 +260,7 @@ private slots:
     // read through the image reader give the same images.
     void compiledInAreTheFiles()
     {
-        const Sprites files = Sprites::loadFrom(QStringLiteral(":/sprites"));
+        const Sprites files = Sprites::loadFrom(spriteFiles());
         const auto fromFiles = allSprites(files);
         const auto compiledIn = allSprites();
         for (std::size_t i = 0; i < compiledIn.size(); ++i)
@@ -424,7 +430,7 @@ private slots:
         QVERIFY(dir.isValid());
         for (const Named &n : allSprites()) {
             const QString to = dir.filePath(QLatin1String(n.name) + QLatin1String(".xpm"));
-            QVERIFY(QFile::copy(QStringLiteral(":/sprites/%1.xpm").arg(n.name), to));
+            QVERIFY(QFile::copy(spriteFiles() + QStringLiteral("/%1.xpm").arg(n.name), to));
             QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
         }
         Sprites::loadFrom(dir.path());  // the intact copy loads

@@ -198,7 +198,8 @@ void TestForm1::layoutMatchesDesign()
     QVERIFY(!w.windowIcon().isNull());
     // The icon decoded from its compiled-in copy is the one in the files.
     for (const int size : {16, 32}) {
-        const QImage file(QStringLiteral(":/icon/dotrun%1.xpm").arg(size));
+        const QImage file(qEnvironmentVariable("DOTRUN_SOURCE_DIR") +
+                          QStringLiteral("/assets/icon/dotrun%1.xpm").arg(size));
         QCOMPARE(w.windowIcon().pixmap(size).toImage(), file.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
     QVERIFY(w.windowFlags() & Qt::WindowMinMaxButtonsHint);
