@@ -131,7 +131,7 @@ QString Playback::play()
         return problem_ = noScratchFolder();
     const QString real = QString::fromStdString(scoreFilePath(where_.scoreDirectory.toStdString()));
     const QFileInfo realInfo(real);
-    if (scores.isValid() && realInfo.isFile() && realInfo.size() <= LargestScoreCopy)
+    if (realInfo.isFile() && realInfo.size() <= LargestScoreCopy)
         QFile::copy(real, QString::fromStdString(scoreFilePath(scores.path().toStdString())));
 
     // The file is read in blocks and handed on a line at a time: memory
@@ -167,7 +167,7 @@ QString Playback::play()
     player_ = &player;
     player.activateWindows = false;
     VirtualPlatform &platform = player.platform();
-    platform.directory = scores.isValid() ? scores.path() : QString();
+    platform.directory = scores.path();
     platform.levelFile = where_.levelFile;
     const QString point = QLocale::system().decimalPoint();
     if (point.size() == 1 && point.at(0).unicode() < 0x80)
