@@ -12,12 +12,12 @@ namespace dotrun {
 
 // The files the command line names; record and play never both.
 struct SessionFiles {
-    QString record;     // record the game into this file
-    QString play;       // show this recording
+    QString record;          // record the game into this file
+    QString play;            // show this recording
     bool exitAtEnd = false;  // --play: the notes at the end close by themselves
-    QString maze;       // play on this level file, scores kept apart
-    bool edit = false;  // open the maze editor
-    QString editFile;   // on this file (or a new maze when empty)
+    QString maze;            // play on this level file, scores kept apart
+    bool edit = false;       // open the maze editor
+    QString editFile;        // on this file (or a new maze when empty)
 };
 
 // Handles --help and --version, and reads --record/--play/--maze into files.
