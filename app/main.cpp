@@ -24,6 +24,7 @@
 #include "QtPlatform.h"
 #include "Recorder.h"
 #include "Texts.h"
+#include "Translations.h"
 
 namespace {
 
@@ -41,9 +42,12 @@ int refuse(const QString &text)
     return 1;
 }
 
-int playBack(const QString &path, const dotrun::FileLocations &where)
+int playBack(const QString &path, const dotrun::FileLocations &where, bool exitAtEnd)
 {
     dotrun::Playback playback(where);
+    // For scripted use: the notes at the end close by themselves.
+    if (exitAtEnd)
+        playback.noteMs = 3000;
     QString message;
     if (!playback.open(path, &message))
         return refuse(message);
@@ -102,6 +106,7 @@ int main(int argc, char *argv[])
     heldMessages.clear();
     const dotrun::FontDatabaseWarmUp fonts(fontconfig);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    dotrun::loadQtTranslations(app);
     if (files.edit)
         return dotrun::editor::runEditor(files.editFile, dotrun::editorEnvironment());
 
@@ -121,7 +126,7 @@ int main(int argc, char *argv[])
         where = dotrun::filesFor(files.maze, mazeScores->path());
     }
     if (!files.play.isEmpty())
-        return playBack(files.play, where);
+        return playBack(files.play, where, files.exitAtEnd);
 
     dotrun::QtPlatform platform(where.levelFile, where.scoreDirectory);
     dotrun::Recorder recorder(platform);
