@@ -38,6 +38,8 @@ class QEventLoop;
 
 namespace dotrun {
 
+class ScratchFolder;
+
 class Playback : public QObject, public PlayerFront {
     Q_OBJECT
 public:
@@ -51,6 +53,8 @@ public:
     // Plays it; returns once it has ended. Returns the message when it
     // stopped early (the recording does not fit the game), else empty.
     QString play();
+    // Ends the playback as F5 does (the program was asked to end).
+    void end();
 
     // How long a note (the score, the end) stays unless closed, in ms; 0:
     // until the viewer closes it.
@@ -91,7 +95,7 @@ private:
     std::string fault(const script::Command &c, const std::string &what) const;
     // No folder for the playback's score table could be made: the message
     // (shown when showProblem), with the system's reason.
-    QString noScratchFolder();
+    QString noScratchFolder(const ScratchFolder &scores);
 
     FileLocations where_;
     QString path_;
