@@ -16,6 +16,7 @@
 #include "BoardCanvas.h"
 #include "Dialogs.h"
 #include "EditorWindow.h"
+#include "GameTexts.h"
 #include "LevelFile.h"
 
 using namespace dotrun;
@@ -95,7 +96,8 @@ private slots:
         const QString path = dir.filePath("broken.dat");
         write(path, text);
         Board board;
-        const std::string expected = levelFaultMessage(readLevelFile(path.toStdString(), board), path.toStdString());
+        const std::string expected =
+            texts::levelFaultMessage(readLevelFile(path.toStdString(), board), path.toStdString());
 
         EditorWindow window(environment(dir));
         window.newFromShipped();
