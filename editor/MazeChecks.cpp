@@ -9,21 +9,9 @@ namespace dotrun::editor {
 
 namespace {
 
-// The runner may enter a cell of code 2 or less (negative codes too).
-constexpr i16 RunnerOpenMax = CellPellet;
-// A ghost's ordinary step enters codes below 7; its moves in the house,
-// codes below 3.
-constexpr i16 GhostStepBelow = CellGhostRed;
-constexpr i16 HouseMoveBelow = CellPlayerLeft;
-
 bool runnerOpen(const Maze &m, int x, int y)
 {
-    return m.code(x, y) <= RunnerOpenMax;
-}
-
-bool hasSprite(i16 c)
-{
-    return (c >= CellEmpty && c <= CellGrave) || (c >= CellEndLeft && c <= CellGhostHouse);
+    return playerMayEnter(m.code(x, y));
 }
 
 }  // namespace
@@ -34,7 +22,7 @@ std::vector<std::pair<int, int>> runnerReach(const Maze &maze)
     // exit cell is open, and the centre is floor from then on. (The waiting
     // ghosts stay where they are at level 1, so their cells stay closed.)
     Maze m = maze;
-    if (m.code(HouseExitX, HouseExitY) < HouseMoveBelow)
+    if (ghostMayMoveInHouse(m.code(HouseExitX, HouseExitY)))
         m.set(HouseCentreX, HouseRow, CellEmpty, m.given(HouseCentreX, HouseRow));
 
     // Cells where the runner stands after a tick. Its moves stay within
@@ -122,13 +110,13 @@ std::vector<Finding> checkMaze(const Maze &m)
     // The way out of the house: ghost 0 jumps from the centre to the exit
     // cell if it holds a code below 3, and must be able to step on from there.
     const i16 exit = m.code(HouseExitX, HouseExitY);
-    if (exit >= HouseMoveBelow) {
+    if (!ghostMayMoveInHouse(exit)) {
         add(Severity::Fault, Topic::HouseExit, exitBlocked(exit), {{HouseExitX, HouseExitY}});
     } else {
         bool onward = false;
         for (const auto &[x, y] : {std::pair{HouseExitX - 1, HouseExitY}, std::pair{HouseExitX + 1, HouseExitY},
                                    std::pair{HouseExitX, HouseExitY - 1}, std::pair{HouseExitX, HouseExitY + 1}})
-            onward = onward || m.code(x, y) < GhostStepBelow;
+            onward = onward || ghostMayStep(m.code(x, y));
         if (onward)
             add(Severity::Fine, Topic::HouseExit, exitOpen());
         else

@@ -88,7 +88,6 @@ private:
     void playerPhase();
     void stopFor(const Message &message, PendingMessage::Then then = PendingMessage::Then::End, int nextGhost = 0,
                  int lastGhost = 0);
-    bool wayOpen(i16 direction) const;
     void setRun(RunState run);
     // The whole part of scale × r for a draw r in [0, 1), kept within 0..scale-1.
     static int scaledDraw(float r, int scale);
