@@ -82,6 +82,14 @@ void BoardCanvas::showCells(const std::vector<std::pair<int, int>> &cells)
     update();
 }
 
+void BoardCanvas::clearShown()
+{
+    shown_.clear();
+    flashes_ = 0;
+    flashTimer_.stop();
+    update();
+}
+
 QSize BoardCanvas::sizeHint() const
 {
     return {static_cast<int>(std::ceil(BoardWidth * zoom_)) + 2 * Margin,

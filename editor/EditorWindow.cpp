@@ -497,6 +497,7 @@ void EditorWindow::newFromShipped()
     }
     doc_.reset(m);
     path_.clear();
+    canvas_->clearShown();
     changed();
 }
 
@@ -504,6 +505,7 @@ void EditorWindow::newEmpty()
 {
     doc_.reset(Maze::emptyWithFrame());
     path_.clear();
+    canvas_->clearShown();
     changed();
 }
 
@@ -523,11 +525,13 @@ bool EditorWindow::openFile(const QString &path)
         doc_.reset(m);
         doc_.markUnsaved();
         path_.clear();
+        canvas_->clearShown();
         changed();
         return true;
     }
     doc_.reset(m);
     path_ = path;
+    canvas_->clearShown();
     changed();
     return true;
 }
@@ -616,9 +620,7 @@ void EditorWindow::closeEvent(QCloseEvent *event)
 
 void EditorWindow::play()
 {
-    const bool faulty =
-        std::any_of(findings_.begin(), findings_.end(), [](const Finding &f) { return f.severity == Severity::Fault; });
-    if (faulty &&
+    if (!playable(findings_) &&
         ask(this, u(texts::PlayFaults),
             {{texts::ButtonYes, QMessageBox::YesRole}, {texts::ButtonNo, QMessageBox::NoRole}}) != QMessageBox::YesRole)
         return;

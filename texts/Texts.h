@@ -127,9 +127,10 @@ inline std::string recordingBroken(const std::string &path, const std::string &r
 {
     return "Запись игры в файл «" + path + "» прервана: " + reason + ". Игра продолжается без записи.";
 }
-inline constexpr const char *OptionNeedsFile = "после --record, --play и --maze нужно указать имя файла";
+inline constexpr const char *OptionNeedsFile = "после --record, --play, --maze и --check-maze нужно указать имя файла";
 inline constexpr const char *OptionsTogether = "--record и --play нельзя указать вместе";
 inline constexpr const char *EditAlone = "--edit нельзя указать вместе с --record, --play и --maze";
+inline constexpr const char *CheckMazeAlone = "--check-maze нельзя указать вместе с --record, --play, --maze и --edit";
 inline constexpr const char *MazeWithPlay = "--maze и --play нельзя указать вместе: запись несёт свой лабиринт";
 inline std::string recordingNotRead(const std::string &path, const std::string &reason)
 {
@@ -257,6 +258,11 @@ inline constexpr const char *HelpText = "Использование: dotrun [п�
                                         "  --maze ФАЙЛ     сыграть на лабиринте из ФАЙЛА (в формате map.dat);\n"
                                         "                  результаты не попадают в ваш score.dat\n"
                                         "  --edit [ФАЙЛ]   открыть редактор лабиринта (ФАЙЛ в формате map.dat)\n"
+                                        "  --check-maze ФАЙЛ\n"
+                                        "                  проверить лабиринт из ФАЙЛА, как его проверяет редактор:\n"
+                                        "                  находка в строке, с её весом; код выхода 0 — на нём\n"
+                                        "                  можно играть, 1 — нельзя (есть ошибки), 2 — файл\n"
+                                        "                  не прочитать\n"
                                         "\n";
 // The level file and the score file, as %1 and %2.
 inline constexpr const char *HelpFiles = "Файлы:\n  лабиринт:   %1\n  результаты: %2\n";

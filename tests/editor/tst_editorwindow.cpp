@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 #include "EditorWindow.h"
 #include "GameTexts.h"
 #include "LevelFile.h"
+#include "RuleMazes.h"
 
 using namespace dotrun;
 using namespace dotrun::editor;
@@ -125,6 +127,53 @@ private slots:
             QCOMPARE(window.document().maze().code(10, 8), CellPlayerRight);
             QVERIFY(!window.document().modified());
         }
+    }
+
+    // The table of small mazes in the panel: the finding of each rule is
+    // listed in its colour's place, a click on it marks its cells, and
+    // opening another maze or starting a new one takes the marks off.
+    void ruleMazesInPanel_data()
+    {
+        QTest::addColumn<int>("row");
+        for (std::size_t k = 0; k < test::ruleMazes().size(); ++k)
+            QTest::newRow(test::ruleMazes()[k].name) << static_cast<int>(k);
+    }
+    void ruleMazesInPanel()
+    {
+        QFETCH(int, row);
+        const test::RuleMaze &r = test::ruleMazes()[static_cast<std::size_t>(row)];
+        QTemporaryDir dir;
+        LevelResult read;
+        const Maze shipped = Maze::fromFile(environment(dir).shippedMaze().toStdString(), &read);
+        const QString path = dir.filePath("rule.dat");
+        int error = 0;
+        QVERIFY(writeLevelFile(path.toStdString(), test::ruleMaze(shipped, r).toText(), &error));
+
+        EditorWindow window(environment(dir));
+        window.show();
+        QVERIFY(window.openFile(path));
+        auto *list = window.findChild<QListWidget *>("checks");
+        QVERIFY(list);
+        const auto &found = window.findings();
+        QCOMPARE(static_cast<std::size_t>(list->count()), found.size());
+        QCOMPARE(playable(found), r.playable);
+        const auto f = std::find_if(found.begin(), found.end(), [&](const Finding &g) { return g.topic == r.topic; });
+        QCOMPARE(f != found.end(), r.present);
+        if (f == found.end())
+            return;
+        QListWidgetItem *item = list->item(static_cast<int>(f - found.begin()));
+        QVERIFY(item->text().endsWith(QString::fromStdString(f->text)));
+        list->scrollToItem(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        QCOMPARE(window.canvas()->shownCells(), f->cells);
+        if (r.shownX >= 0)
+            QCOMPARE(window.canvas()->shownCells().front(), (std::pair{r.shownX, r.shownY}));
+
+        QVERIFY(window.openFile(path));
+        QVERIFY(window.canvas()->shownCells().empty());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        window.newEmpty();
+        QVERIFY(window.canvas()->shownCells().empty());
     }
 
     // Unsaved changes: Cancel keeps the window, Save writes the file first,
