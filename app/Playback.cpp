@@ -181,8 +181,9 @@ QString Playback::play()
             texts::recordingFileFault(file, commands_ == 0 ? texts::RecEmpty : texts::RecNoName));
     if (problem_.isEmpty() && !viewerEnded_ && shown_) {
         // The last state stays in view with a closing note.
-        note(cutLine_ > 0 ? QString::fromStdString(texts::playbackCut(cutLine_))
-                          : QString::fromUtf8(texts::PlaybackEnded));
+        note(cutLine_ > 0          ? QString::fromStdString(texts::playbackCut(cutLine_))
+             : unfinishedLine_ > 0 ? QString::fromStdString(texts::playbackUnfinished(unfinishedLine_))
+                                   : QString::fromUtf8(texts::PlaybackEnded));
         waitForNotes();
     }
     for (const QPointer<QWidget> &box : boxes_ + notes_)
@@ -271,6 +272,11 @@ void Playback::stopped(const PlayerStop &stop)
     case PlayerStop::StateDiffers:
         message = offTrack(texts::offState(stop.recorded.toStdString(), stop.played.toStdString()));
         break;
+    case PlayerStop::Unfinished:
+        // Not a fault: the note at the end says where the recording stops.
+        unfinishedLine_ = c.line;
+        wake();
+        return;
     }
     problem_ = QString::fromStdString(message);
     wake();

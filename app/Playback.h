@@ -52,6 +52,8 @@ public:
     bool showProblem = true;
     // The line that was cut off (the playback ended before it), or 0.
     int cutLine() const { return cutLine_; }
+    // The last line played of a recording without its end mark, or 0.
+    int unfinishedLine() const { return unfinishedLine_; }
 
     // PlayerFront
     bool admit(const script::Command &c) override;
@@ -92,6 +94,7 @@ private:
     int commands_ = 0;
     QString problem_;
     int cutLine_ = 0;
+    int unfinishedLine_ = 0;
 
     // Pacing: the recorded clock runs speed_ times as fast as the wall clock
     // from clockBase_ at wallBase_ on.

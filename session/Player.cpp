@@ -59,6 +59,8 @@ void Player::run()
     while (!boxes_.empty())
         closeBox();
     atEnd_ = !ended_;
+    if (atEnd_ && unfinished())
+        halt(PlayerStop::Unfinished, current_);
 }
 
 void Player::stop()
@@ -155,8 +157,15 @@ float Player::recordedRandom()
             }
         }
     }
-    halt(PlayerStop::NoRandom, current_);
+    // At the end of a recording cut off in the middle of an event the values
+    // drawn in it were never written: the game stopped recording there.
+    halt(!reader_.peek() && unfinished() ? PlayerStop::Unfinished : PlayerStop::NoRandom, current_);
     return 0.0f;
+}
+
+bool Player::unfinished()
+{
+    return reader_.endPromised() && !reader_.endSeen();
 }
 
 bool Player::execute(const Command &c)

@@ -80,6 +80,10 @@ struct PlayerStop {
         NoBox,
         CloseWithoutBox,
         StateDiffers,
+        // Not a fault: a recording that promised an end mark ends without it
+        // (the game stopped recording there: it was killed, its display went
+        // away); all its whole events have played, up to command.
+        Unfinished,
     };
     Kind kind = Syntax;
     script::Command command;  // the line it is about
@@ -142,6 +146,8 @@ private:
     // The innermost open box closes; after the game's own the rules go on.
     void closeBox();
     float recordedRandom();
+    // The input promised an end mark, and it has not come.
+    bool unfinished();
     // Returns false once nothing more is to be played.
     bool execute(const script::Command &c);
     // The next command the front admits.

@@ -431,8 +431,13 @@ std::optional<Command> Reader::read()
         } else if (const QRegularExpressionMatch m = mazeHead.match(line); m.hasMatch()) {
             c = mazeBlock(number_, line, m.captured(1).toLongLong());
         } else {
+            if (!commandSeen_ && raw == EndPromise)
+                endPromised_ = true;
+            else if (raw == EndMark && !cut)
+                endSeen_ = true;
             continue;
         }
+        commandSeen_ = true;
         c->cut = c->cut || cut;
         c->notText = c->notText || !text;
         return c;

@@ -40,6 +40,12 @@
 namespace dotrun::script {
 
 inline constexpr const char *RecordingMagic = "# dotrun recording 1";
+// A recording's heading line that promises the end mark, and the end mark:
+// the last line of a recording written to its end. A recording that makes
+// the promise and lacks the mark was cut off (the game died); one without
+// the promise was made before recordings carried the mark.
+inline constexpr const char *EndPromise = "# ends with: # end";
+inline constexpr const char *EndMark = "# end";
 
 enum class Op { Unknown, Rand, Name, Key, Board, Click, Wait, At, Fire, Box, Close, Dump, Rating, Image, Maze, State };
 
@@ -110,6 +116,9 @@ public:
     std::optional<Command> next();
     // The command next() would give, left in place.
     const Command *peek();
+    // Whether the heading promised an end mark, and whether it has been read.
+    bool endPromised() const { return endPromised_; }
+    bool endSeen() const { return endSeen_; }
 
 private:
     std::optional<Command> read();
@@ -123,6 +132,9 @@ private:
     std::optional<Command> ahead_;
     std::optional<std::string> pending_;  // a raw line read ahead by a block
     int number_ = 0;
+    bool commandSeen_ = false;
+    bool endPromised_ = false;
+    bool endSeen_ = false;
 };
 
 }  // namespace dotrun::script

@@ -123,6 +123,9 @@ inline std::string recordingNotCreated(const std::string &path, const std::strin
 {
     return "Не удалось создать файл записи «" + path + "»: " + reason + ". Игра не начата.";
 }
+// An existing file that --record would replace but that holds no recording.
+inline constexpr const char *RecordOverOtherFile =
+    "такой файл уже есть, и это не запись игры Dotrun; он оставлен как был";
 inline std::string recordingBroken(const std::string &path, const std::string &reason)
 {
     return "Запись игры в файл «" + path + "» прервана: " + reason + ". Игра продолжается без записи.";
@@ -223,6 +226,13 @@ inline std::string offState(const std::string &recorded, const std::string &play
     return "состояние игры не то, что записано: в записи «" + recorded + "», в игре «" + played + "»";
 }
 inline constexpr const char *PlaybackEnded = "Просмотр записи окончен.";
+// A recording without its end mark: the game stopped writing it (it was
+// killed, its display went away) after line.
+inline std::string playbackUnfinished(int line)
+{
+    return "Просмотр записи окончен на строке " + std::to_string(line) +
+           ": здесь игра перестала записываться (её прервали), остальное в запись не попало.";
+}
 // "очко", "очка" or "очков" after a number.
 inline const char *pointsWord(int n)
 {

@@ -10,6 +10,8 @@
 #include <QtTest>
 
 #include "Playback.h"
+#include "QtPlatform.h"
+#include "Recorder.h"
 #include "Script.h"
 #include "Texts.h"
 
@@ -25,6 +27,10 @@ private slots:
     void playsOnItsOwnMaze_data();
     void playsOnItsOwnMaze();
     void longRecordingStreams();
+    void endMark_data();
+    void recordReplacesOnlyRecordings_data();
+    void recordReplacesOnlyRecordings();
+    void endMark();
     void scoreNote_data();
     void scoreNote();
     void randomTextReadsBack();
@@ -57,6 +63,7 @@ struct Played {
     QString message;
     int cutLine = 0;
     QString path;
+    int unfinishedLine = 0;
 };
 Played play(const QByteArray &bytes)
 {
@@ -74,6 +81,7 @@ Played play(const QByteArray &bytes)
         return result;
     result.message = playback.play();
     result.cutLine = playback.cutLine();
+    result.unfinishedLine = playback.unfinishedLine();
     return result;
 }
 
@@ -208,6 +216,117 @@ void TestRecording::playsOnItsOwnMaze()
     else
         QVERIFY2(played.message.contains(message), qPrintable(played.message));
     QCOMPARE(played.cutLine, cutLine);
+}
+
+// A recording that promises its end mark and lacks it stopped being written
+// there (the game was killed): it plays to its last whole event and ends
+// without a fault; one made before the promise plays as it always did.
+void TestRecording::endMark_data()
+{
+    const QByteArray promised = Head + script::EndPromise + "\n";
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");  // a part of it, or empty
+    QTest::addColumn<int>("unfinishedLine");
+    QTest::newRow("cut in the start-up") << promised + "at 0\nname Ann\n" << QString() << 4;
+    QTest::newRow("cut after a whole event") << promised + "at 0\nname Ann\nrand 0.5 0.5 0.5 0.5\nat 1200\nboard F2\n"
+                                             << QString() << 7;
+    QTest::newRow("written to its end") << promised + "at 0\nname Ann\nrand 0.5 0.5 0.5 0.5\nat 1200\nboard F2\n# end\n"
+                                        << QString() << 0;
+    QTest::newRow("made before the end mark, cut in the start-up")
+        << Head + "at 0\nname Ann\n"
+        << QStringLiteral("Строка 3 записи («name Ann»): игра пошла иначе") << 0;
+    QTest::newRow("made before the end mark, whole") << Named + "at 1200\nboard F2\n" << QString() << 0;
+}
+
+void TestRecording::endMark()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QFETCH(int, unfinishedLine);
+    const Played played = play(bytes);
+    if (message.isEmpty())
+        QVERIFY2(played.message.isEmpty(), qPrintable(played.message));
+    else
+        QVERIFY2(played.message.contains(message), qPrintable(played.message));
+    QCOMPARE(played.unfinishedLine, unfinishedLine);
+}
+
+// --record FILE replaces a recording, never another file (the score table,
+// a maze), and only once the name has been given: a Cancel of the prompt
+// leaves the file as it was, and nothing is left beside it. What a recording
+// killed before the name left beside the file goes at the next --record.
+void TestRecording::recordReplacesOnlyRecordings_data()
+{
+    QTest::addColumn<QByteArray>("before");  // nothing: no file
+    QTest::addColumn<QString>("name");       // the answer to the prompt
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<bool>("replaced");
+    const QByteArray scores = "Ann\r\n 12 \r\n";
+    QTest::newRow("score file") << scores << "Bob" << false << false;
+    QTest::newRow("maze") << readFile(sourceFile("assets/map.dat")) << "Bob" << false << false;
+    QTest::newRow("recording") << Named + "at 5\n"
+                               << "Bob" << true << true;
+    QTest::newRow("recording, CR LF") << Head.chopped(1) + "\r\nat 0\r\n"
+                                      << "Bob" << true << true;
+    QTest::newRow("recording, prompt cancelled") << Named << "" << true << false;
+    QTest::newRow("empty file") << QByteArray("") << "Bob" << true << true;
+    QTest::newRow("no file") << QByteArray() << "Bob" << true << true;
+    QTest::newRow("no file, prompt cancelled") << QByteArray() << "" << true << false;
+}
+
+void TestRecording::recordReplacesOnlyRecordings()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, name);
+    QFETCH(bool, opens);
+    QFETCH(bool, replaced);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("game.rec"));
+    if (!before.isNull()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(before) == before.size());
+    }
+    // What a game killed before its name left: a dead process's file goes,
+    // a live one's stays.
+    QProcess gone;
+    gone.start(QStringLiteral("true"));
+    QVERIFY(gone.waitForStarted());
+    const qint64 deadPid = gone.processId();
+    QVERIFY(gone.waitForFinished());
+    const QString stale = dir.filePath(QStringLiteral(".game.rec.dotrun-%1-abcdef").arg(deadPid));
+    const QString live = dir.filePath(QStringLiteral(".game.rec.dotrun-1-abcdef"));
+    for (const QString &leftover : {stale, live}) {
+        QFile f(leftover);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    {
+        QtPlatform platform(sourceFile("assets/map.dat"), dir.path());
+        Recorder recorder(platform);
+        QString message;
+        QCOMPARE(recorder.open(path, &message), opens);
+        if (!opens) {
+            QCOMPARE(message, QString::fromStdString(
+                                  texts::recordingNotCreated(path.toStdString(), texts::RecordOverOtherFile)));
+        } else {
+            // Until the name is given the file is as it was.
+            QCOMPARE(QFileInfo::exists(path), !before.isNull());
+            QCOMPARE(readFile(path), before.isNull() ? QByteArray() : before);
+            recorder.nameGiven(name);
+        }
+        recorder.finish();
+    }
+    const QByteArray after = readFile(path);
+    if (replaced) {
+        QVERIFY2(after.startsWith(Head + "# Play it back with: dotrun --play FILE\n# ends with: # end\n# maze: "),
+                 after.left(200).constData());
+        QVERIFY(after.contains("\nname " + name.toUtf8() + "\n"));
+    } else {
+        QCOMPARE(QFileInfo::exists(path), !before.isNull());
+        QCOMPARE(after, before.isNull() ? QByteArray() : before);
+    }
+    QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.removeAll(QStringLiteral("game.rec"));
+    QCOMPARE(left, QStringList{QStringLiteral(".game.rec.dotrun-1-abcdef")});
 }
 
 void TestRecording::longRecordingStreams()
