@@ -90,11 +90,12 @@ std::optional<int> handleCommandLine(int argc, char *argv[], SessionFiles *files
     const QCommandLineOption record(QStringLiteral("record"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption play(QStringLiteral("play"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption maze(QStringLiteral("maze"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption exitAtEnd(QStringLiteral("exit-at-end"), QString());
     // --edit takes an optional file: the argument after it, unless that is an
     // option, or else the first argument that is no option.
     const QCommandLineOption edit(QStringLiteral("edit"), QString());
     const QCommandLineOption checkMaze(QStringLiteral("check-maze"), QString(), QStringLiteral("FILE"));
-    for (const QCommandLineOption &option : {help, version, record, play, maze, edit, checkMaze})
+    for (const QCommandLineOption &option : {help, version, record, play, maze, edit, checkMaze, exitAtEnd})
         parser.addOption(option);
     // Qt's own options (-platform xcb, -style Fusion, ...) are unknown to this
     // parser and are left for QApplication; only the parse result is used.
@@ -127,6 +128,8 @@ std::optional<int> handleCommandLine(int argc, char *argv[], SessionFiles *files
     if (parser.isSet(checkMaze) &&
         (parser.isSet(record) || parser.isSet(play) || parser.isSet(maze) || parser.isSet(edit)))
         return refuse(texts::CheckMazeAlone);
+    if (parser.isSet(exitAtEnd) && !parser.isSet(play))
+        return refuse(texts::ExitAtEndWithoutPlay);
     for (const QString &name : parser.unknownOptionNames()) {
         if (arguments.contains(QStringLiteral("--") + name)) {
             print(stderr,
@@ -139,6 +142,7 @@ std::optional<int> handleCommandLine(int argc, char *argv[], SessionFiles *files
     if (files) {
         files->record = parser.value(record);
         files->play = parser.value(play);
+        files->exitAtEnd = parser.isSet(exitAtEnd);
         files->maze = parser.value(maze);
         files->edit = parser.isSet(edit);
         if (files->edit) {

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
 #include "Dialogs.h"
 #include "Form1.h"
@@ -186,9 +187,11 @@ QString Playback::play()
                                    : QString::fromUtf8(texts::PlaybackEnded));
         waitForNotes();
     }
-    for (const QPointer<QWidget> &box : boxes_ + notes_)
+    notesWaiting_.clear();
+    for (const QPointer<QWidget> &box : boxes_)
         if (box)
             box->close();
+    delete note_.data();
     QCoreApplication::instance()->removeEventFilter(this);
     if (!problem_.isEmpty() && showProblem) {
         MessageDialog box(problem_, form_ && form_->isVisible() ? form_ : nullptr);
@@ -393,36 +396,64 @@ void Playback::click(QPushButton *button)
 
 void Playback::note(const QString &text)
 {
-    auto *box = new MessageDialog(text, form_);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
-    connect(box, &QObject::destroyed, this, [this] { wake(); });
-    box->show();
-    QTimer::singleShot(noteMs, box, &QWidget::close);
-    notes_.append(box);
+    if (note_ || !notesWaiting_.isEmpty())
+        notesWaiting_.append(text);
+    else
+        showNote(text);
 }
 
-bool Playback::isNote(const QWidget *window) const
+void Playback::showNote(const QString &text)
 {
-    for (const QPointer<QWidget> &n : notes_)
-        if (n && n == window)
-            return true;
-    return false;
+    auto *box = new MessageDialog(text, form_);
+    box->setWindowModality(Qt::NonModal);
+    // OK and Return accept the box, Escape rejects it: either closes it, and
+    // the next note, if any, comes up in its place.
+    connect(box, &QDialog::finished, this, [this, box] {
+        box->deleteLater();
+        note_.clear();
+        if (!notesWaiting_.isEmpty())
+            showNote(notesWaiting_.takeFirst());
+        wake();
+    });
+    note_ = box;
+    box->show();
+    box->raise();
+    box->activateWindow();
+    if (noteMs > 0)
+        QTimer::singleShot(noteMs, box, &QDialog::reject);
+}
+
+bool Playback::isNote(const QObject *watched) const
+{
+    if (!note_)
+        return false;
+    if (const auto *widget = qobject_cast<const QWidget *>(watched))
+        return widget->window() == note_;
+    // Keys and mouse buttons reach the note's native window first.
+    return watched == static_cast<const QObject *>(note_->windowHandle());
+}
+
+bool Playback::noteKey(QEvent *event)
+{
+    // The note takes the keys that close it; the viewer's other keys steer
+    // the playback behind it, and Space is kept from its button.
+    const auto *key = static_cast<QKeyEvent *>(event);
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape: return false;
+    default: break;
+    }
+    if (event->type() == QEvent::KeyPress && !key->isAutoRepeat())
+        viewerKey(key->key());
+    return true;
 }
 
 void Playback::waitForNotes()
 {
-    auto open = [this] {
-        for (const QPointer<QWidget> &n : notes_)
-            if (n && n->isVisible())
-                return true;
-        return false;
-    };
-    while (open() && !viewerEnded_) {
+    // A note that closes wakes the loop.
+    while ((note_ || !notesWaiting_.isEmpty()) && !viewerEnded_) {
         QEventLoop loop;
-        QTimer poll;  // a note closed by the viewer also wakes the loop
-        connect(&poll, &QTimer::timeout, &loop, &QEventLoop::quit);
-        poll.start(100);
         QEventLoop *outer = waiting_;
         waiting_ = &loop;
         loop.exec();
@@ -460,10 +491,9 @@ bool Playback::eventFilter(QObject *watched, QEvent *event)
 {
     // The recording's keys and clicks reach the game directly; the viewer's
     // are kept from it. The notes take the viewer's keys and clicks.
-    const auto *widget = qobject_cast<QWidget *>(watched);
-    if (widget && isNote(widget->window())) {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F5)
-            return viewerKey(Qt::Key_F5);
+    if (isNote(watched)) {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+            return noteKey(event);
         return QObject::eventFilter(watched, event);
     }
     switch (event->type()) {

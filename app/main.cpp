@@ -36,9 +36,12 @@ int refuse(const QString &text)
     return 1;
 }
 
-int playBack(const QString &path, const dotrun::FileLocations &where)
+int playBack(const QString &path, const dotrun::FileLocations &where, bool exitAtEnd)
 {
     dotrun::Playback playback(where);
+    // For scripted use: the notes at the end close by themselves.
+    if (exitAtEnd)
+        playback.noteMs = 3000;
     QString message;
     if (!playback.open(path, &message))
         return refuse(message);
@@ -108,7 +111,7 @@ int main(int argc, char *argv[])
         where = dotrun::filesFor(files.maze, mazeScores->isValid() ? mazeScores->path() : QString());
     }
     if (!files.play.isEmpty())
-        return playBack(files.play, where);
+        return playBack(files.play, where, files.exitAtEnd);
 
     dotrun::QtPlatform platform(where.levelFile, where.scoreDirectory);
     dotrun::Recorder recorder(platform);

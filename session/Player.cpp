@@ -291,6 +291,12 @@ bool Player::compareState(const Command &c)
             PlayerStop why;
             why.kind = PlayerStop::StateDiffers;
             why.command = c;
+            // The block's lines follow its header one a line: the stop names
+            // the one that differs (the header when the block lacks it).
+            if (k < c.lines.size()) {
+                why.command.line = c.line + 1 + static_cast<int>(k);
+                why.command.text = QStringLiteral("# ") + recorded;
+            }
             why.recorded = recorded;
             why.played = played;
             return halt(why);

@@ -86,7 +86,7 @@ struct PlayerStop {
         Unfinished,
     };
     Kind kind = Syntax;
-    script::Command command;  // the line it is about
+    script::Command command;  // the line it is about (StateDiffers: the block's line that differs)
     long long clock = 0;      // TimerNotDue: the clock
     QString recorded;         // StateDiffers: the first line that differs,
     QString played;           // as recorded and as played

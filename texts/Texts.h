@@ -135,6 +135,7 @@ inline constexpr const char *OptionsTogether = "--record и --play нельзя 
 inline constexpr const char *EditAlone = "--edit нельзя указать вместе с --record, --play и --maze";
 inline constexpr const char *CheckMazeAlone = "--check-maze нельзя указать вместе с --record, --play, --maze и --edit";
 inline constexpr const char *MazeWithPlay = "--maze и --play нельзя указать вместе: запись несёт свой лабиринт";
+inline constexpr const char *ExitAtEndWithoutPlay = "--exit-at-end указывается только вместе с --play";
 inline std::string recordingNotRead(const std::string &path, const std::string &reason)
 {
     return "Не удалось прочитать запись «" + path + "»: " + reason + ".";
@@ -265,6 +266,8 @@ inline constexpr const char *HelpText = "Использование: dotrun [п�
                                         "  --play ФАЙЛ     показать запись из ФАЙЛА в окне игры: пробел — пауза,\n"
                                         "                  1, 2, 4, 8 — скорость (+ и - тоже), End — сразу к концу,\n"
                                         "                  F5 — закончить просмотр; score.dat не меняется\n"
+                                        "  --exit-at-end   вместе с --play: сообщения в конце просмотра закрываются\n"
+                                        "                  сами через 3 секунды, и программа завершается\n"
                                         "  --maze ФАЙЛ     сыграть на лабиринте из ФАЙЛА (в формате map.dat);\n"
                                         "                  результаты не попадают в ваш score.dat\n"
                                         "  --edit [ФАЙЛ]   открыть редактор лабиринта (ФАЙЛ в формате map.dat)\n"

@@ -189,7 +189,9 @@ void TestRecording::playsOnItsOwnMaze_data()
     const QByteArray recording = readFile(sourceFile("tests/replay/recorded_maze.replay"));
     const qsizetype block = recording.indexOf("# state (end):");
     const qsizetype score = recording.indexOf("score=", block);
-    const int blockLine = static_cast<int>(recording.left(block).count('\n')) + 1;
+    // The message names the block's line that differs, with its text as edited.
+    const qsizetype scoreStart = recording.lastIndexOf('\n', score) + 1;
+    const int scoreLine = static_cast<int>(recording.left(scoreStart).count('\n')) + 1;
     const qsizetype lastLine = recording.lastIndexOf('\n', recording.size() - 2) + 1;
     QByteArray edited = recording;
     edited.replace(score, 7, "score=9");
@@ -199,7 +201,11 @@ void TestRecording::playsOnItsOwnMaze_data()
     QTest::addColumn<int>("cutLine");
     QTest::newRow("as recorded") << recording << QString() << 0;
     QTest::newRow("edited: the state block differs")
-        << edited << QStringLiteral("Строка %1 записи («# state (end):»): игра пошла иначе").arg(blockLine) << 0;
+        << edited
+        << QStringLiteral("Строка %1 записи («%2»): игра пошла иначе")
+               .arg(scoreLine)
+               .arg(QString::fromUtf8(edited.mid(scoreStart, edited.indexOf('\n', scoreStart) - scoreStart)))
+        << 0;
     QTest::newRow("last line cut off") << recording.left(lastLine + 3) << QString()
                                        << static_cast<int>(recording.count('\n'));
 }
