@@ -19,6 +19,7 @@
 #include "QtPlatform.h"
 #include "Recorder.h"
 #include "Texts.h"
+#include "Translations.h"
 
 namespace {
 
@@ -100,6 +101,7 @@ int main(int argc, char *argv[])
     heldMessages.clear();
     const dotrun::FontDatabaseWarmUp fonts(fontconfig);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    dotrun::loadQtTranslations(app);
     if (files.edit)
         return dotrun::editor::runEditor(files.editFile, dotrun::editorEnvironment());
 

@@ -18,8 +18,9 @@ constexpr int CellPixels = 20;
 constexpr int GhostCount = 3;
 constexpr int DotsPerLevel = 212;
 
-// animFrame before the first draw of the run.
+// animFrame before the first draw of the run, and the frame that draw shows.
 constexpr i16 AnimUnset = -1;
+constexpr i16 FirstFrame = 1;
 
 // A board access outside columns 0..21 or rows 0..17. The access never
 // reaches memory; the caller learns of it through this exception.
