@@ -1,11 +1,16 @@
 // Dotrun: asks for the player's name, then shows the game window; or records
 // the game (--record), shows a recording (--play), or plays on another maze
 // (--maze), or opens the maze editor (--edit).
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
+#include <unistd.h>
+
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 
@@ -110,7 +115,15 @@ int main(int argc, char *argv[])
     std::unique_ptr<QTemporaryDir> mazeScores;
     if (!files.maze.isEmpty()) {
         mazeScores = std::make_unique<QTemporaryDir>();
-        where = dotrun::filesFor(files.maze, mazeScores->isValid() ? mazeScores->path() : QString());
+        if (!mazeScores->isValid()) {
+            // The same kind of folder made once more, for the system's own reason.
+            const QString pattern = QDir(QDir::tempPath()).filePath(QStringLiteral("dotrun-XXXXXX"));
+            std::string path = QFile::encodeName(pattern).toStdString();
+            const int err = ::mkdtemp(path.data()) ? (::rmdir(path.c_str()), EIO) : errno;
+            return refuse(QString::fromStdString(dotrun::texts::mazeNoScratch(
+                QDir::toNativeSeparators(pattern).toStdString(), dotrun::texts::pathReason(path, err))));
+        }
+        where = dotrun::filesFor(files.maze, mazeScores->path());
     }
     if (!files.play.isEmpty())
         return playBack(files.play, where, files.exitAtEnd);

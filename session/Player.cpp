@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include "Form1.h"
 #include "Form2.h"
@@ -270,12 +269,19 @@ bool Player::startUp(const Command &c)
 
 bool Player::useMaze(const Command &c)
 {
-    // The maze the recording was made on, wherever it is played.
-    maze_ = std::make_unique<QTemporaryDir>();
-    const QString path = maze_->filePath(QString::fromLatin1(LevelFileName));
-    QFile file(path);
-    if (maze_->isValid() && file.open(QIODevice::WriteOnly) && file.write(c.bytes) == c.bytes.size() && file.flush())
-        platform_.levelFile = path;
+    // The maze the recording was made on, wherever it is played: the game
+    // reads it from memory. It is checked here as the game reads a level
+    // file, so that a broken one is named before anything is played.
+    std::string bytes = c.bytes.toStdString();
+    Board board{};
+    PlayerStop why;
+    why.level = readLevelBytes(bytes, board, platform_.decimalSeparator());
+    if (!why.level.ok()) {
+        why.kind = PlayerStop::MazeNotALevel;
+        why.command = c;
+        return halt(why);
+    }
+    platform_.levelBytesHeld = std::move(bytes);
     return true;
 }
 

@@ -47,11 +47,11 @@
 
 #include <QString>
 
+#include "LevelFile.h"
 #include "Script.h"
 #include "VirtualPlatform.h"
 
 class QPushButton;
-class QTemporaryDir;
 class QWidget;
 
 namespace dotrun {
@@ -80,6 +80,8 @@ struct PlayerStop {
         NoBox,
         CloseWithoutBox,
         StateDiffers,
+        // The recording's maze block is no sound level file (level says why).
+        MazeNotALevel,
         // Not a fault: a recording that promised an end mark ends without it
         // (the game stopped recording there: it was killed, its display went
         // away); all its whole events have played, up to command.
@@ -90,6 +92,7 @@ struct PlayerStop {
     long long clock = 0;      // TimerNotDue: the clock
     QString recorded;         // StateDiffers: the first line that differs,
     QString played;           // as recorded and as played
+    LevelResult level;        // MazeNotALevel: the fault, in the block's own lines
 };
 
 // What differs between the front ends.
@@ -166,7 +169,6 @@ private:
     script::Reader &reader_;
     VirtualPlatform platform_;
     std::unique_ptr<Form1> form_;
-    std::unique_ptr<QTemporaryDir> maze_;
     script::Command current_;  // the command being run
     bool ended_ = false;
     bool halted_ = false;  // stopped early: the game's events play on unseen
