@@ -22,6 +22,7 @@
 #include "EditorWindow.h"
 #include "FakeHost.h"
 #include "FileLocations.h"
+#include "GameTexts.h"
 #include "LevelFile.h"
 #include "Renderer.h"
 #include "RuleMazes.h"
@@ -109,7 +110,8 @@ private slots:
         const QString path = dir.filePath("broken.dat");
         write(path, text);
         Board board;
-        const std::string expected = levelFaultMessage(readLevelFile(path.toStdString(), board), path.toStdString());
+        const std::string expected =
+            texts::levelFaultMessage(readLevelFile(path.toStdString(), board), path.toStdString());
 
         EditorWindow window(environment(dir));
         window.newFromShipped();

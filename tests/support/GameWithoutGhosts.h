@@ -24,9 +24,7 @@ public:
     float heading = 0.25f;
     float nextRandom() override { return heading; }
     void reseedRandom() override {}
-    void showMessage(const std::string &) override {}
     std::string levelPath() const override { return path; }
-    void appendScore(const std::string &, std::int16_t) override {}
 };
 
 constexpr int Cells = BoardCols * BoardRows;
