@@ -21,6 +21,7 @@
 
 #include "Dialogs.h"
 #include "Form1.h"
+#include "GameTexts.h"
 #include "ScoreFile.h"
 #include "ScratchFolder.h"
 #include "Texts.h"
@@ -337,7 +338,7 @@ void Playback::stopped(const PlayerStop &stop)
         break;
     case PlayerStop::MazeNotALevel: {
         // The game's words for the fault, after the name of the file.
-        const std::string words = levelFaultMessage(stop.level, std::string());
+        const std::string words = texts::levelFaultMessage(stop.level, std::string());
         message = fault(c, texts::recMazeNotALevel(words.substr(texts::levelFile(std::string()).size())));
         break;
     }

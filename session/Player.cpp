@@ -29,14 +29,7 @@ QStringList columnLines(const QString &text)
 
 Player::Player(PlayerFront &front, script::Reader &reader) : front_(front), reader_(reader)
 {
-    platform_.onBox = [this](QWidget *parent, const QString &text) {
-        if (halted_)
-            return;
-        front_.messageOpened(parent, text);
-        if (platform_.recordedClock)
-            whileBoxOpen();
-        front_.messageClosed();
-    };
+    platform_.onBox = [this](QWidget *parent, const QString &text, bool game) { return boxOpened(parent, text, game); };
     platform_.onExit = [this] { front_.print(QStringLiteral("exit")); };
     platform_.onRandomsExhausted = [this]() -> float { return recordedRandom(); };
     platform_.onScore = [this](const std::string &name, std::int16_t score) { front_.scoreAppended(name, score); };
@@ -55,15 +48,18 @@ void Player::run()
 {
     while (!ended_) {
         std::optional<Command> c = take();
-        if (!c) {
-            atEnd_ = !ended_;
-            if (atEnd_ && unfinished())
-                halt(PlayerStop::Unfinished, current_);
-            return;
-        }
+        if (!c)
+            break;
         if (!execute(*c))
             ended_ = true;
     }
+    // A box still open closes with the end of the input, and the game goes
+    // on after it.
+    while (!boxes_.empty())
+        closeBox();
+    atEnd_ = !ended_;
+    if (atEnd_ && unfinished())
+        halt(PlayerStop::Unfinished, current_);
 }
 
 void Player::stop()
@@ -100,26 +96,37 @@ bool Player::halt(const PlayerStop &why)
     return false;
 }
 
-void Player::whileBoxOpen()
+bool Player::boxOpened(QWidget *parent, const QString &text, bool game)
 {
+    if (halted_)
+        return true;
+    front_.messageOpened(parent, text);
+    // Virtual time: nobody reads the box, and it closes at once.
+    if (!platform_.recordedClock) {
+        front_.messageClosed();
+        return true;
+    }
     // A message box on the recorded clock: the recording says when it opened
     // (box) and closed (close); what it holds in between happens meanwhile.
     const Command *opening = reader_.peek();
-    if (!opening)
-        return;  // the recording ends here, and with it the box
-    if (opening->op != Op::Box) {
+    if (opening && opening->op != Op::Box)
         halt(PlayerStop::UnexpectedBox, *opening);
-        return;
+    // Where the recording ends, or goes another way, the box closes here.
+    if (!opening || opening->op != Op::Box || !take()) {
+        front_.messageClosed();
+        return true;
     }
-    if (!take())
-        return;
-    while (!ended_) {
-        std::optional<Command> c = take();
-        if (!c || c->op == Op::Close)
-            return;
-        if (!execute(*c))
-            ended_ = true;
-    }
+    boxes_.push_back(game);
+    return false;
+}
+
+void Player::closeBox()
+{
+    const bool game = boxes_.back();
+    boxes_.pop_back();
+    front_.messageClosed();
+    if (game)
+        platform_.closeMessage();
 }
 
 float Player::recordedRandom()
@@ -223,7 +230,11 @@ bool Player::execute(const Command &c)
             return halt(PlayerStop::TimerNotDue, c, platform_.clockTime);
         break;
     case Op::Box: return halt(PlayerStop::NoBox, c);
-    case Op::Close: return halt(PlayerStop::CloseWithoutBox, c);
+    case Op::Close:
+        if (boxes_.empty())
+            return halt(PlayerStop::CloseWithoutBox, c);
+        closeBox();
+        break;
     case Op::Dump:
         for (const QString &line : stateDump(*form_, form_->state().timers.now()))
             front_.print(line);

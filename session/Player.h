@@ -43,6 +43,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QString>
 
@@ -143,7 +144,10 @@ public:
     bool atEnd() const { return atEnd_; }
 
 private:
-    void whileBoxOpen();
+    // A box of the game opened; returns whether it has closed already.
+    bool boxOpened(QWidget *parent, const QString &text, bool game);
+    // The innermost open box closes; after the game's own the rules go on.
+    void closeBox();
     float recordedRandom();
     // The input promised an end mark, and it has not come.
     bool unfinished();
@@ -169,6 +173,9 @@ private:
     bool ended_ = false;
     bool halted_ = false;  // stopped early: the game's events play on unseen
     bool atEnd_ = false;
+    // The boxes open on the recorded clock, innermost last: whether each is
+    // the game's message (after which the rules go on).
+    std::vector<bool> boxes_;
 };
 
 }  // namespace dotrun
