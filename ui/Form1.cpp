@@ -114,7 +114,27 @@ Form1::Form1(Platform &platform, QWidget *parent) : QWidget(parent), platform_(p
         real->setWindowHooks([this] { Picture1->showFrame(); }, [this] { showLabels(); });
     }
     platform_.setWindow(this);
+    attachTimers();
+}
+
+void Form1::attachTimers()
+{
     platform_.attach(state_.timers, [this](TimerId id) { guarded([this, id] { game_.onTimer(id); }); });
+}
+
+void Form1::restore(const GameState &state)
+{
+    if (form2_)
+        delete form2_.data();
+    state_ = state;
+    if (closed_) {
+        closed_ = false;
+        attachTimers();
+    }
+    renderer_.invalidate();
+    drawn();
+    showLabels();
+    runStateChanged();
 }
 
 Form1::~Form1()
