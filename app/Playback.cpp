@@ -23,6 +23,7 @@
 #include "BoardView.h"
 #include "Dialogs.h"
 #include "Form1.h"
+#include "GameTexts.h"
 #include "RealClock.h"
 #include "ScoreFile.h"
 #include "Texts.h"
@@ -39,8 +40,61 @@ namespace {
 constexpr qint64 LongestLine = 1 << 20;
 // How far ← and → jump, in ms.
 constexpr long long JumpMs = 5000;
-// A larger score file is left out of the playback's copy.
-constexpr qint64 LargestScoreCopy = 256LL << 20;
+// Copies the user's score file to the playback's: all of a file the rating
+// window can show; of a larger one (which the window refuses with its size)
+// a file of the same size that holds only its last bytes, where a game over
+// looks, so that the playback's windows and records say what the game's did
+// without a copy of it all. Empty, or the system's reason.
+std::string copyScores(const std::string &from, const std::string &to)
+{
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (in < 0)
+        return errno == ENOENT ? std::string() : texts::pathReason(from, errno);
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return {};  // a FIFO or a device: the playback's windows say as the game's did
+    }
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const int err = errno;
+        ::close(in);
+        return texts::pathReason(to, err);
+    }
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    const off_t from0 =
+        size <= kMaxShownScoreBytes ? 0 : st.st_size - static_cast<off_t>(std::min<std::uint64_t>(size, kRepairTail));
+    std::string reason;
+    if (from0 > 0 && ::ftruncate(out, from0) != 0)
+        reason = texts::systemReason(errno);
+    std::string block(kScoreReadBlock, '\0');
+    for (off_t at = from0; reason.empty() && at < st.st_size;) {
+        const ssize_t n = ::pread(in, block.data(), block.size(), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            reason = texts::systemReason(errno);
+            break;
+        }
+        if (n == 0)
+            break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::pwrite(out, block.data() + done, static_cast<std::size_t>(n - done), at + done);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                reason = w < 0 ? texts::systemReason(errno) : texts::PartlyWritten;
+                break;
+            }
+            done += w;
+        }
+        at += n;
+    }
+    ::close(in);
+    if (::close(out) != 0 && reason.empty())
+        reason = texts::systemReason(errno);
+    return reason;
+}
 
 std::string faultWhat(const Command &c)
 {
@@ -57,6 +111,7 @@ std::string faultWhat(const Command &c)
     case Fault::BadTimer: return texts::recBadTimer(detail);
     case Fault::ImageNeedsFile: return texts::RecNotInRecording;
     case Fault::BadMaze: return texts::RecBadMaze;
+    case Fault::MazeTooLarge: return texts::recMazeTooLarge(script::MaxMazeBytes);
     }
     return std::string();
 }
@@ -159,7 +214,19 @@ QString Playback::play()
     QTemporaryDir scores;
     if (!scores.isValid())
         return problem_ = noScratchFolder();
-    copyScores(scores.path());
+    const std::string real = scoreFilePath(where_.scoreDirectory.toStdString());
+    const std::string copy = scoreFilePath(QFile::encodeName(scores.path()).toStdString());
+    // Without a home there is no table to copy (and the current folder's
+    // score.dat is nobody's).
+    if (const std::string reason = where_.scoreDirectory.isEmpty() ? std::string() : copyScores(real, copy);
+        !reason.empty()) {
+        problem_ = QString::fromStdString(texts::playbackNoScoreCopy(real, copy, reason));
+        if (showProblem) {
+            MessageDialog box(problem_, nullptr);
+            box.exec();
+        }
+        return problem_;
+    }
 
     // The file is read in blocks and handed on a line at a time: memory
     // stays bounded whatever it holds.
@@ -204,12 +271,9 @@ QString Playback::play()
     // The playback's pace: the wake-ups of real play's clock, at most one a
     // display frame, on the wall clock of the playback.
     wall_.start();
-    RealClock pacer(nullptr, [this] { return wall_.elapsed(); });
+    RealClock pacer(nullptr, this);
     pacer_ = &pacer;
-    pacer.attach(pace_, [this](TimerId) {
-        pace_.disable(TimerId::Timer1);
-        wake();
-    });
+    pacer.attach(pace_, *this);
 
     QCoreApplication::instance()->installEventFilter(this);
     const std::string file = path_.toStdString();
@@ -236,7 +300,10 @@ QString Playback::play()
         block.clear();
         at = 0;
         reader = script::Reader(source);
-        copyScores(scores.path());
+        if (!where_.scoreDirectory.isEmpty()) {
+            ::unlink(copy.c_str());
+            copyScores(real, copy);
+        }
         if (!player.rewind())
             break;
     }
@@ -250,16 +317,6 @@ QString Playback::play()
     player_ = nullptr;
     form_ = nullptr;
     return problem_;
-}
-
-void Playback::copyScores(const QString &folder)
-{
-    const QString copy = QString::fromStdString(scoreFilePath(folder.toStdString()));
-    QFile::remove(copy);
-    const QString real = QString::fromStdString(scoreFilePath(where_.scoreDirectory.toStdString()));
-    const QFileInfo realInfo(real);
-    if (realInfo.isFile() && realInfo.size() <= LargestScoreCopy)
-        QFile::copy(real, copy);
 }
 
 void Playback::closeBoxesAndNotes()
@@ -345,6 +402,12 @@ void Playback::stopped(const PlayerStop &stop)
     case PlayerStop::StateDiffers:
         message = offTrack(texts::offState(stop.recorded.toStdString(), stop.played.toStdString()));
         break;
+    case PlayerStop::MazeNotALevel: {
+        // The game's words for the fault, after the name of the file.
+        const std::string words = texts::levelFaultMessage(stop.level, std::string());
+        message = fault(c, texts::recMazeNotALevel(words.substr(texts::levelFile(std::string()).size())));
+        break;
+    }
     case PlayerStop::Unfinished:
         // Not a fault: the note at the end says where the recording stops.
         unfinishedLine_ = c.line;
@@ -458,6 +521,12 @@ void Playback::waitUntil(double wallMs)
     loop.exec();
     pace_.disable(TimerId::Timer1);
     waiting_ = outer;
+}
+
+void Playback::timerFired(TimerId)
+{
+    pace_.disable(TimerId::Timer1);
+    wake();
 }
 
 void Playback::wake()

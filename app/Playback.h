@@ -43,6 +43,7 @@
 
 #include "FileLocations.h"
 #include "Player.h"
+#include "RealClock.h"
 #include "Timers.h"
 
 class QDialog;
@@ -50,9 +51,7 @@ class QEventLoop;
 
 namespace dotrun {
 
-class RealClock;
-
-class Playback : public QObject, public PlayerFront {
+class Playback : public QObject, public PlayerFront, private ClockClient, private RealClock::Time {
     Q_OBJECT
 public:
     explicit Playback(const FileLocations &where, QObject *parent = nullptr);
@@ -90,6 +89,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The pace: the wall clock of the playback (RealClock::Time), and the
+    // wake-up it arms (ClockClient).
+    long long now() const override { return wall_.elapsed(); }
+    void timerFired(TimerId id) override;
     bool viewerKey(int key);
     void setSpeed(int speed);
     void setPaused(bool paused);
@@ -106,7 +109,6 @@ private:
     bool skipping() const;  // a jump plays on unseen
     void endSkip(long long clock);
     long long lastClock();
-    void copyScores(const QString &folder);
     void closeBoxesAndNotes();
     // Shows a note, or queues it behind the one shown.
     void note(const QString &text);

@@ -255,14 +255,21 @@ inline std::string notSaved(const std::string &path, const std::string &reason)
 {
     return "Не удалось сохранить лабиринт в файл «" + path + "»: " + reason + ".";
 }
-inline std::string askReplaceMine(const std::string &path)
+inline std::string askReplaceMine(const std::string &path, const std::string &game, bool portable)
 {
-    return "Заменить ваш лабиринт «" + path + "» этим? Игра будет играть на нём.";
+    return std::string(portable ? "Заменить лабиринт переносной копии игры «" : "Заменить ваш лабиринт «") + path +
+           "» этим? Игра «" + game + "» будет играть на нём.";
 }
-inline std::string mineSaved(const std::string &path)
+inline std::string mineSaved(const std::string &path, const std::string &game, bool portable)
 {
-    return "Лабиринт сохранён в «" + path + "»: установленная игра теперь играет на нём.";
+    return "Лабиринт сохранён в «" + path + "»: " +
+           (portable ? "на нём теперь играет переносная копия игры «" : "на нём теперь играет установленная игра «") +
+           game + "».";
 }
+inline constexpr const char *MineFaults =
+    "В лабиринте есть ошибки (они в списке проверки, красным). Всё равно сделать его вашим лабиринтом?";
+inline constexpr const char *NoPlaceForMine =
+    "Некуда сохранить ваш лабиринт: домашний каталог неизвестен, а у игры нет своего map.dat рядом с программой.";
 inline std::string notStarted(const std::string &program)
 {
     return "Не удалось запустить игру «" + program + "».";

@@ -3,10 +3,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "BoardRules.h"
+#include "Message.h"
 #include "Timers.h"
 
 namespace dotrun {
@@ -16,8 +18,9 @@ constexpr int CellPixels = 20;
 constexpr int GhostCount = 3;
 constexpr int DotsPerLevel = 212;
 
-// animFrame before the first draw of the run.
+// animFrame before the first draw of the run, and the frame that draw shows.
 constexpr i16 AnimUnset = -1;
+constexpr i16 FirstFrame = 1;
 
 // A board access outside columns 0..21 or rows 0..17. The access never
 // reaches memory; the caller learns of it through this exception.
@@ -99,12 +102,14 @@ struct GameState {
     i16 animFrame = AnimUnset;
 
     // Beside the record: the run state, the labels, the draws so far, the
-    // timers, and whether the last board reset failed on the level file.
+    // timers, whether the last board reset failed on the level file, and
+    // the message the rules stopped for while it is open.
     RunState run = RunState::Paused;
     Labels labels;
     long draws = 0;
     Timers timers;
     bool levelBroken = false;
+    std::optional<PendingMessage> pending;
 };
 
 }  // namespace dotrun

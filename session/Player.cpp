@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include "Form1.h"
 #include "Form2.h"
@@ -30,14 +29,7 @@ QStringList columnLines(const QString &text)
 
 Player::Player(PlayerFront &front, script::Reader &reader) : front_(front), reader_(reader)
 {
-    platform_.onBox = [this](QWidget *parent, const QString &text) {
-        if (halted_)
-            return;
-        front_.messageOpened(parent, text);
-        if (platform_.recordedClock)
-            whileBoxOpen();
-        front_.messageClosed();
-    };
+    platform_.onBox = [this](QWidget *parent, const QString &text, bool game) { return boxOpened(parent, text, game); };
     platform_.onExit = [this] { front_.print(QStringLiteral("exit")); };
     platform_.onRandomsExhausted = [this]() -> float { return recordedRandom(); };
     platform_.onScore = [this](const std::string &name, std::int16_t score) { front_.scoreAppended(name, score); };
@@ -60,15 +52,18 @@ void Player::run()
             return;
         }
         std::optional<Command> c = take();
-        if (!c) {
-            atEnd_ = !ended_;
-            if (atEnd_ && unfinished())
-                halt(PlayerStop::Unfinished, current_);
-            return;
-        }
+        if (!c)
+            break;
         if (!execute(*c))
             ended_ = true;
     }
+    // A box still open closes with the end of the input, and the game goes
+    // on after it.
+    while (!boxes_.empty())
+        closeBox();
+    atEnd_ = !ended_;
+    if (atEnd_ && unfinished())
+        halt(PlayerStop::Unfinished, current_);
 }
 
 bool Player::rewind()
@@ -80,6 +75,8 @@ bool Player::rewind()
             break;
         reader_.next();
     }
+    // The boxes open now belong to the game left behind.
+    boxes_.clear();
     platform_.exited = false;
     platform_.randoms = startRandoms_;
     platform_.clockTime = startClock_;
@@ -127,26 +124,37 @@ bool Player::halt(const PlayerStop &why)
     return false;
 }
 
-void Player::whileBoxOpen()
+bool Player::boxOpened(QWidget *parent, const QString &text, bool game)
 {
+    if (halted_)
+        return true;
+    front_.messageOpened(parent, text);
+    // Virtual time: nobody reads the box, and it closes at once.
+    if (!platform_.recordedClock) {
+        front_.messageClosed();
+        return true;
+    }
     // A message box on the recorded clock: the recording says when it opened
     // (box) and closed (close); what it holds in between happens meanwhile.
     const Command *opening = reader_.peek();
-    if (!opening)
-        return;  // the recording ends here, and with it the box
-    if (opening->op != Op::Box) {
+    if (opening && opening->op != Op::Box)
         halt(PlayerStop::UnexpectedBox, *opening);
-        return;
+    // Where the recording ends, or goes another way, the box closes here.
+    if (!opening || opening->op != Op::Box || !take()) {
+        front_.messageClosed();
+        return true;
     }
-    if (!take())
-        return;
-    while (!ended_) {
-        std::optional<Command> c = take();
-        if (!c || c->op == Op::Close)
-            return;
-        if (!execute(*c))
-            ended_ = true;
-    }
+    boxes_.push_back(game);
+    return false;
+}
+
+void Player::closeBox()
+{
+    const bool game = boxes_.back();
+    boxes_.pop_back();
+    front_.messageClosed();
+    if (game)
+        platform_.closeMessage();
 }
 
 float Player::recordedRandom()
@@ -250,7 +258,11 @@ bool Player::execute(const Command &c)
             return halt(PlayerStop::TimerNotDue, c, platform_.clockTime);
         break;
     case Op::Box: return halt(PlayerStop::NoBox, c);
-    case Op::Close: return halt(PlayerStop::CloseWithoutBox, c);
+    case Op::Close:
+        if (boxes_.empty())
+            return halt(PlayerStop::CloseWithoutBox, c);
+        closeBox();
+        break;
     case Op::Dump:
         for (const QString &line : stateDump(*form_, form_->state().timers.now()))
             front_.print(line);
@@ -290,12 +302,19 @@ bool Player::startUp(const Command &c)
 
 bool Player::useMaze(const Command &c)
 {
-    // The maze the recording was made on, wherever it is played.
-    maze_ = std::make_unique<QTemporaryDir>();
-    const QString path = maze_->filePath(QString::fromLatin1(LevelFileName));
-    QFile file(path);
-    if (maze_->isValid() && file.open(QIODevice::WriteOnly) && file.write(c.bytes) == c.bytes.size() && file.flush())
-        platform_.levelFile = path;
+    // The maze the recording was made on, wherever it is played: the game
+    // reads it from memory. It is checked here as the game reads a level
+    // file, so that a broken one is named before anything is played.
+    std::string bytes = c.bytes.toStdString();
+    Board board{};
+    PlayerStop why;
+    why.level = readLevelBytes(bytes, board, platform_.decimalSeparator());
+    if (!why.level.ok()) {
+        why.kind = PlayerStop::MazeNotALevel;
+        why.command = c;
+        return halt(why);
+    }
+    platform_.levelBytesHeld = std::move(bytes);
     return true;
 }
 

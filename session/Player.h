@@ -44,15 +44,16 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QString>
 
 #include "GameState.h"
+#include "LevelFile.h"
 #include "Script.h"
 #include "VirtualPlatform.h"
 
 class QPushButton;
-class QTemporaryDir;
 class QWidget;
 
 namespace dotrun {
@@ -81,6 +82,8 @@ struct PlayerStop {
         NoBox,
         CloseWithoutBox,
         StateDiffers,
+        // The recording's maze block is no sound level file (level says why).
+        MazeNotALevel,
         // Not a fault: a recording that promised an end mark ends without it
         // (the game stopped recording there: it was killed, its display went
         // away); all its whole events have played, up to command.
@@ -91,6 +94,7 @@ struct PlayerStop {
     long long clock = 0;      // TimerNotDue: the clock
     QString recorded;         // StateDiffers: the first line that differs,
     QString played;           // as recorded and as played
+    LevelResult level;        // MazeNotALevel: the fault, in the block's own lines
 };
 
 // What differs between the front ends.
@@ -152,7 +156,10 @@ public:
     bool atEnd() const { return atEnd_; }
 
 private:
-    void whileBoxOpen();
+    // A box of the game opened; returns whether it has closed already.
+    bool boxOpened(QWidget *parent, const QString &text, bool game);
+    // The innermost open box closes; after the game's own the rules go on.
+    void closeBox();
     float recordedRandom();
     // The input promised an end mark, and it has not come.
     bool unfinished();
@@ -174,7 +181,6 @@ private:
     script::Reader &reader_;
     VirtualPlatform platform_;
     std::unique_ptr<Form1> form_;
-    std::unique_ptr<QTemporaryDir> maze_;
     script::Command current_;  // the command being run
     // The game after the name line, for rewind().
     std::optional<GameState> start_;
@@ -186,6 +192,9 @@ private:
     bool ended_ = false;
     bool halted_ = false;  // stopped early: the game's events play on unseen
     bool atEnd_ = false;
+    // The boxes open on the recorded clock, innermost last: whether each is
+    // the game's message (after which the rules go on).
+    std::vector<bool> boxes_;
 };
 
 }  // namespace dotrun

@@ -139,7 +139,7 @@ bool Recorder::open(const QString &path, QString *message)
         QByteArray(script::RecordingMagic) + "\n# Play it back with: dotrun --play FILE\n" + script::EndPromise + "\n";
     // The maze goes with the recording, so that it plays the same anywhere.
     QFile level(QString::fromStdString(platform_.levelPath()));
-    constexpr qint64 LargestMaze = 1 << 20;
+    constexpr qint64 LargestMaze = script::MaxMazeBytes;
     if (level.open(QIODevice::ReadOnly) && level.size() <= LargestMaze) {
         const QByteArray bytes = level.read(LargestMaze + 1);
         if (bytes.size() <= LargestMaze)

@@ -61,7 +61,8 @@ enum class Fault {
     BadKey,           // key, board (board takes only the keys the board reacts to)
     BadTimer,         // fire
     ImageNeedsFile,
-    BadMaze,  // a maze block whose lines do not give its bytes
+    BadMaze,       // a maze block whose lines do not give its bytes
+    MazeTooLarge,  // a maze block that says it holds more than MaxMazeBytes
 };
 
 struct Command {
@@ -81,6 +82,12 @@ struct Command {
     bool cut = false;      // the last line of the input, without its line end
     bool notText = false;  // the line holds a NUL byte or is no UTF-8 text
 };
+
+// The largest maze a recording carries. A level file of 18 lines of 22
+// five-character codes is about 2.4 KB (the shipped maze 820 bytes); a
+// mebibyte leaves room for any blanks and line ends a maze file may hold,
+// and keeps a reader's memory bounded whatever a block says it holds.
+inline constexpr long long MaxMazeBytes = 1 << 20;
 
 // The lines of a state block.
 inline constexpr int StateLines = 30;

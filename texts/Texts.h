@@ -157,6 +157,17 @@ inline std::string playbackNoScratch(const std::string &path, const std::string 
     return "Не удалось создать временный каталог «" + path + "» для таблицы результатов просмотра: " + reason +
            ". Просмотр не начат.";
 }
+inline std::string playbackNoScoreCopy(const std::string &from, const std::string &to, const std::string &reason)
+{
+    return "Не удалось скопировать таблицу результатов «" + from + "» в «" + to + "» для просмотра: " + reason +
+           ". Просмотр не начат.";
+}
+// --maze FILE keeps the game's scores in a folder of its own.
+inline std::string mazeNoScratch(const std::string &path, const std::string &reason)
+{
+    return "Не удалось создать временный каталог «" + path +
+           "» для таблицы результатов игры на своём лабиринте: " + reason + ". Игра не начата.";
+}
 // The game took another way than the recording says (another map.dat, or an edited recording).
 inline std::string playbackOffTrack(int line, const std::string &text, const std::string &what)
 {
@@ -175,6 +186,18 @@ inline constexpr const char *RecNotText = "это не текст в кодир�
 inline constexpr const char *RecLineTooLong = "строка длиннее 1 МБ";
 inline constexpr const char *RecEmpty = "в записи нет ни одной команды";
 inline constexpr const char *RecBadMaze = "лабиринт в записи повреждён: его строки не дают указанного числа байтов";
+inline std::string recMazeTooLarge(long long maxBytes)
+{
+    return "лабиринт в записи больше " + std::to_string(maxBytes) + " байт; такого файла уровня не бывает";
+}
+// levelFault: the game's words for the fault after "Файл уровня «…»", e.g.
+// ", строка 1: «x» — не число."
+inline std::string recMazeNotALevel(std::string levelFault)
+{
+    if (!levelFault.empty() && levelFault.back() == '.')
+        levelFault.pop_back();
+    return "лабиринт в записи не годится как файл уровня: лабиринт" + levelFault;
+}
 inline constexpr const char *RecMazeAfterName = "лабиринт в записи стоит после имени игрока";
 inline constexpr const char *RecFireBeforeAt = "fire до первой строки at";
 // The recording was cut off (the game ended while writing it): the playback

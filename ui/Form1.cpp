@@ -14,8 +14,8 @@
 #include "BoardView.h"
 #include "Buttons.h"
 #include "Form2.h"
+#include "GameTexts.h"
 #include "Icon.h"
-#include "QtPlatform.h"
 #include "ScoreFile.h"
 #include "Texts.h"
 
@@ -93,7 +93,8 @@ QPushButton *commandButton(QWidget *parent, const char *name, const char *text, 
 
 }  // namespace
 
-Form1::Form1(Platform &platform, QWidget *parent) : QWidget(parent), platform_(platform), game_(state_, platform, *this)
+Form1::Form1(Platform &platform, QWidget *parent)
+    : QWidget(parent), platform_(platform), session_(platform, *this, *this)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(texts::AppTitle));
@@ -109,24 +110,20 @@ Form1::Form1(Platform &platform, QWidget *parent) : QWidget(parent), platform_(p
 
     buildLayout();
     Picture1->onShown = [this] { showLabels(); };
-    if (auto *real = dynamic_cast<QtPlatform *>(&platform_)) {
-        labelsPaced_ = true;
-        real->setWindowHooks([this] { Picture1->showFrame(); }, [this] { showLabels(); });
-    }
-    platform_.setWindow(this);
+    labelsPaced_ = platform_.pacesFrames();
     attachTimers();
 }
 
 void Form1::attachTimers()
 {
-    platform_.attach(state_.timers, [this](TimerId id) { guarded([this, id] { game_.onTimer(id); }); });
+    platform_.attach(*this, state().timers);
 }
 
 void Form1::restore(const GameState &state)
 {
     if (form2_)
         delete form2_.data();
-    state_ = state;
+    this->state() = state;
     if (closed_) {
         closed_ = false;
         attachTimers();
@@ -140,8 +137,6 @@ void Form1::restore(const GameState &state)
 Form1::~Form1()
 {
     platform_.detach();
-    if (auto *real = dynamic_cast<QtPlatform *>(&platform_))
-        real->setWindowHooks({}, {});
     if (form2_)
         delete form2_.data();
 }
@@ -168,7 +163,7 @@ void Form1::buildLayout()
     Label1 = captionLabel(Frame1, "Label1", texts::LabelScore, 88);
     Lscore = valueLabel(Frame1, "Lscore", 107);
 
-    Command1 = commandButton(this, "Command1", startCaption(state_.run), 144);
+    Command1 = commandButton(this, "Command1", texts::startCaption(state().run), 144);
     Command4 = commandButton(this, "Command4", texts::CaptionNewGame, 176);
     Command2 = commandButton(this, "Command2", texts::CaptionRating, 208);
     Command3 = commandButton(this, "Command3", texts::CaptionExit, 320);
@@ -185,7 +180,7 @@ void Form1::buildLayout()
                 onClick(button->objectName());
         });
     connect(Command1, &QPushButton::clicked, this, [this] { startStop(); });
-    connect(Command4, &QPushButton::clicked, this, [this] { guarded([this] { game_.newGame(); }); });
+    connect(Command4, &QPushButton::clicked, this, [this] { guarded([this] { session_.newGame(); }); });
     connect(Command2, &QPushButton::clicked, this, [this] { showRating(); });
     connect(Command3, &QPushButton::clicked, this, [this] { exitProgram(); });
 
@@ -199,11 +194,11 @@ void Form1::buildLayout()
 bool Form1::startUp()
 {
     const QString name = platform_.askName(this);
-    state_.playerName = name.toStdString();
+    state().playerName = name.toStdString();
     if (name.isEmpty())
         return false;
-    game_.newGame();
-    return !game_.levelBroken();
+    session_.newGame();
+    return !state().levelBroken;
 }
 
 void Form1::showCentered()
@@ -227,8 +222,9 @@ void Form1::guarded(Command command)
         command();
     } catch (const std::exception &fault) {
         // The rules keep every access on the board; if one ever strays the
-        // game stops here instead of touching memory it does not own.
-        game_.halt();
+        // game stops here instead of touching memory it does not own. With
+        // every timer off nothing runs behind the box.
+        session_.halt();
         platform_.showMessage(this, q(texts::internalError(fault.what())));
     }
 }
@@ -243,7 +239,7 @@ void Form1::boardKey(int virtualKey)
     case VkF4: showRating(); break;
     case VkF5: exitProgram(); break;
     default:
-        guarded([this, virtualKey] { game_.keyDown(virtualKey); });
+        guarded([this, virtualKey] { session_.keyDown(virtualKey); });
         if (virtualKey == VkF2)
             Picture1->setFocus();  // as Start/Stop does
         break;
@@ -252,7 +248,7 @@ void Form1::boardKey(int virtualKey)
 
 void Form1::startStop()
 {
-    guarded([this] { game_.startStop(); });
+    guarded([this] { session_.startStop(); });
     // Start/Stop gives the board the keys back, also when the game cannot run.
     Picture1->setFocus();
 }
@@ -262,7 +258,7 @@ void Form1::closeEvent(QCloseEvent *event)
     // A closed game window plays no more: no tick, message box or score
     // record may come from a window that is gone.
     closed_ = true;
-    state_.timers.disableAll();
+    state().timers.disableAll();
     platform_.detach();
     // An open rating window stays, and now keeps the program running by
     // itself: a window with a transient parent would not.
@@ -289,7 +285,7 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
 
 void Form1::drawn()
 {
-    Picture1->drawn(state_);
+    Picture1->drawn(state());
     if (!labelsPaced_)
         showLabels();
 }
@@ -308,14 +304,42 @@ void Form1::showLabels()
             label->setText(QString::number(value));
         }
     };
-    show(Llevel, state_.labels.level, shownLabels_.level);
-    show(Lscore, state_.labels.score, shownLabels_.score);
-    show(Llife, state_.labels.lives, shownLabels_.lives);
+    const Labels &labels = state().labels;
+    show(Llevel, labels.level, shownLabels_.level);
+    show(Lscore, labels.score, shownLabels_.score);
+    show(Llife, labels.lives, shownLabels_.lives);
 }
 
 void Form1::runStateChanged()
 {
-    Command1->setText(QString::fromUtf8(startCaption(state_.run)));
+    Command1->setText(QString::fromUtf8(texts::startCaption(state().run)));
+}
+
+// --- the session's and the platform's side ---
+
+bool Form1::openMessage(const Message &message)
+{
+    return platform_.openMessage(this, q(texts::messageText(message)));
+}
+
+void Form1::appendScore(const std::string &name, std::int16_t score)
+{
+    platform_.appendScore(this, name, score);
+}
+
+void Form1::timerFired(TimerId id)
+{
+    guarded([this, id] { session_.timer(id); });
+}
+
+void Form1::messageClosed()
+{
+    guarded([this] { session_.closeMessage(); });
+}
+
+void Form1::frameDue()
+{
+    Picture1->showFrame();
 }
 
 // --- the window's commands ---
@@ -343,7 +367,7 @@ void Form1::showRating()
 void Form1::exitProgram()
 {
     closed_ = true;
-    state_.timers.disableAll();
+    state().timers.disableAll();
     platform_.detach();
     if (form2_)
         form2_->close();

@@ -183,14 +183,14 @@ void TestBadFiles::levelFileAtStartUp()
     if (problem.isEmpty()) {
         QVERIFY(started);
         QVERIFY2(w.platform.messages.isEmpty(), qPrintable(w.platform.messages.join('\n')));
-        w.form->game().startStop();
+        w.form->session().startStop();
         w.platform.advance(3000);
         QVERIFY(w.form->drawCount() > 1);
         return;
     }
     // The program is to end after telling the user.
     QVERIFY(!started);
-    QVERIFY(w.form->game().levelBroken());
+    QVERIFY(w.form->state().levelBroken);
     QCOMPARE(w.platform.messages.size(), 1);
     const QString m = w.platform.messages.first();
     QVERIFY2(m.contains(QStringLiteral("Файл уровня «") + w.path("map.dat") + QStringLiteral("»")), qPrintable(m));
@@ -221,7 +221,7 @@ void TestBadFiles::levelFileAtNewGame()
     w.form->Command4->click();  // New game
     if (problem.isEmpty()) {
         QCOMPARE(w.platform.messages.size(), before);
-        QVERIFY(!w.form->game().levelBroken());
+        QVERIFY(!w.form->state().levelBroken);
         return;
     }
     QCOMPARE(w.platform.messages.size(), before + 1);
@@ -244,7 +244,7 @@ void TestBadFiles::levelFileAtNewGame()
     w.form->Command4->click();
     w.form->Command1->click();
     w.platform.advance(1000);
-    QVERIFY(!w.form->game().levelBroken());
+    QVERIFY(!w.form->state().levelBroken);
     QVERIFY(w.form->drawCount() > draws + 5);
 }
 

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include <QtTest>
 
@@ -24,6 +25,7 @@ private slots:
     void brokenRecordings();
     void soundRecordingPlays();
     void noScratchFolderPlaysNothing();
+    void scoreCopyFailsPlaysNothing();
     void playsOnItsOwnMaze_data();
     void playsOnItsOwnMaze();
     void longRecordingStreams();
@@ -127,6 +129,21 @@ void TestRecording::brokenRecordings_data()
                                            << "строка 3 («fire 1»): до имени";
     QTest::newRow("name twice") << Named + "name Bob\n"
                                 << "строка 5 («name Bob»): имя игрока в записи уже было";
+    // A maze block is checked as the game reads a level file, before anything plays.
+    QTest::newRow("maze block: not a level")
+        << Head + "# maze: 5 bytes\n#|1|x|\nat 0\nname Ann\n"
+        << "строка 2 («# maze: 5 bytes»): лабиринт в записи не годится как файл уровня: лабиринт, строка 1: «x» — "
+           "не число. Просмотр не начат.";
+    QTest::newRow("maze block: not a level, after at 0")
+        << Head + "at 0\n# maze: 5 bytes\n#|1|x|\nname Ann\n"
+        << "строка 3 («# maze: 5 bytes»): лабиринт в записи не годится как файл уровня: лабиринт, строка 1:";
+    QTest::newRow("maze block: no cell") << Head + "# maze: 2 bytes\n#|%0D\nname Ann\n"
+                                         << "лабиринт в записи не годится как файл уровня: лабиринт пуст";
+    QTest::newRow("maze block: more lines than it names")
+        << Head + "# maze: 5 bytes\n" + QByteArray("#|1|1|\n").repeated(1000) + "name Ann\n"
+        << "строка 2 («# maze: 5 bytes»): лабиринт в записи повреждён";
+    QTest::newRow("maze block: larger than any maze") << Head + "# maze: 2000000 bytes\n#|1|\nname Ann\n"
+                                                      << "лабиринт в записи больше 1048576 байт";
 }
 
 void TestRecording::brokenRecordings()
@@ -180,6 +197,42 @@ void TestRecording::noScratchFolderPlaysNothing()
     QVERIFY2(message.endsWith(QStringLiteral("Просмотр не начат.")), qPrintable(message));
     QVERIFY(keep.open(QIODevice::ReadOnly));
     QCOMPARE(keep.readAll(), QByteArray("a\r\n 1 \r\n"));
+}
+
+// The copy of the score table cannot be written (a full or limited TMPDIR):
+// the playback does not start on a table other than the user's, and says why.
+void TestRecording::scoreCopyFailsPlaysNothing()
+{
+    QTemporaryDir dir;
+    const QByteArray table = QByteArray("Ann\r\n 12 \r\n").repeated(100);
+    QFile keep(dir.filePath(QStringLiteral("score.dat")));
+    QVERIFY(keep.open(QIODevice::WriteOnly) && keep.write(table) == table.size());
+    keep.close();
+    const QString path = dir.filePath(QStringLiteral("game.rec"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(Named + "at 1200\nboard F2\n");
+    file.close();
+
+    Playback playback({sourceFile("assets/map.dat"), dir.path(), false});
+    playback.showProblem = false;
+    QString message;
+    QVERIFY(playback.open(path, &message));
+    rlimit before{};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
+    rlimit small = before;
+    small.rlim_cur = 100;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+    message = playback.play();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QVERIFY2(message.startsWith(QStringLiteral("Не удалось скопировать таблицу результатов «%1»")
+                                    .arg(dir.filePath(QStringLiteral("score.dat")))),
+             qPrintable(message));
+    QVERIFY2(message.contains(QString::fromStdString(texts::systemReason(EFBIG))), qPrintable(message));
+    QVERIFY2(message.endsWith(QStringLiteral("Просмотр не начат.")), qPrintable(message));
 }
 
 void TestRecording::playsOnItsOwnMaze_data()

@@ -98,7 +98,7 @@ private slots:
         VirtualPlatform platform;
         platform.directory = dir.path();
         switch (Operation(operation)) {
-        case Operation::Save: platform.appendScore("Bob", 7); break;
+        case Operation::Save: platform.appendScore(nullptr, "Bob", 7); break;
         case Operation::Clear:
             holder.kill();  // the window loads first, then the lock is taken again
             holder.waitForFinished();

@@ -32,6 +32,7 @@
 #include <QTest>
 
 #include "Form1.h"
+#include "GameTexts.h"
 #include "Player.h"
 
 namespace {
@@ -68,6 +69,8 @@ QString faultText(const Command &c)
     case Fault::BadTimer: return QStringLiteral("bad timer \"%1\" (1, 2 or 3)").arg(c.detail);
     case Fault::ImageNeedsFile: return QStringLiteral("image needs a file name");
     case Fault::BadMaze: return QStringLiteral("the maze block does not hold the bytes it names");
+    case Fault::MazeTooLarge:
+        return QStringLiteral("the maze block names more than %1 bytes").arg(script::MaxMazeBytes);
     }
     return QString();
 }
@@ -101,6 +104,11 @@ std::pair<QString, int> stopText(const PlayerStop &stop)
         return {QStringLiteral("the game's state differs from the recorded one: recorded \"%1\", played \"%2\"")
                     .arg(stop.recorded, stop.played),
                 OffTheRecording};
+    case PlayerStop::MazeNotALevel:
+        return {QStringLiteral("the maze block is no sound level file (level line %1): %2")
+                    .arg(stop.level.line)
+                    .arg(QString::fromStdString(texts::levelFaultMessage(stop.level, "maze"))),
+                ScriptError};
     case PlayerStop::Unfinished:
         return {QStringLiteral("the recording has no end mark: the game stopped recording here"), 0};
     }
