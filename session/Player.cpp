@@ -364,26 +364,18 @@ void Player::settle()
 
 void Player::click(const Command &c)
 {
-    const QString &name = c.arg;
-    QPushButton *button = nullptr;
-    if (name.startsWith(QLatin1String("Form2."))) {
-        Form2 *rating = form_->ratingWindow();
-        if (!rating) {
-            halt(PlayerStop::RatingClosed, c);
-            return;
-        }
-        const QString child = name.mid(6);
-        if (child == QLatin1String("Command1") || child == QLatin1String("Command2"))
-            button = rating->findChild<QPushButton *>(child);
-    } else if (name == QLatin1String("Command1")) {
-        button = form_->Command1;
-    } else if (name == QLatin1String("Command2")) {
-        button = form_->Command2;
-    } else if (name == QLatin1String("Command3")) {
-        button = form_->Command3;
-    } else if (name == QLatin1String("Command4")) {
-        button = form_->Command4;
+    // Any name of the rating window's needs the window open.
+    Form2 *rating = form_->ratingWindow();
+    if (c.arg.startsWith(QLatin1String("Form2.")) && !rating) {
+        halt(PlayerStop::RatingClosed, c);
+        return;
     }
+    const QByteArray name = c.arg.toUtf8();
+    const CommandName *command =
+        commandNamed(std::string_view(name.constData(), static_cast<std::size_t>(name.size())));
+    QPushButton *button = !command                            ? nullptr
+                          : isRatingCommand(command->command) ? rating->button(command->command)
+                                                              : form_->button(command->command);
     if (!button) {
         halt(PlayerStop::NoSuchButton, c);
         return;

@@ -109,7 +109,6 @@ Form1::Form1(Platform &platform, QWidget *parent)
     setPalette(pal);
 
     buildLayout();
-    Picture1->onShown = [this] { showLabels(); };
     labelsPaced_ = platform_.pacesFrames();
     attachTimers();
 }
@@ -145,7 +144,8 @@ void Form1::buildLayout()
 {
     Picture1 = new BoardView(renderer_, this);
     Picture1->move(8, 8);
-    Picture1->onKeyDown = [this](int vk) { boardKey(vk); };
+    connect(Picture1, &BoardView::keyDown, this, &Form1::boardKey);
+    connect(Picture1, &BoardView::frameShown, this, &Form1::showLabels);
 
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -174,11 +174,9 @@ void Form1::buildLayout()
         button->installEventFilter(this);
 
     // Connected first, so that a listener hears of a click before it acts.
-    for (QPushButton *button : {Command1, Command4, Command2, Command3})
-        connect(button, &QPushButton::clicked, this, [this, button] {
-            if (onClick)
-                onClick(button->objectName());
-        });
+    for (WindowCommand command :
+         {WindowCommand::StartStop, WindowCommand::NewGame, WindowCommand::Rating, WindowCommand::Exit})
+        connect(button(command), &QPushButton::clicked, this, [this, command] { emit commandClicked(command); });
     connect(Command1, &QPushButton::clicked, this, [this] { startStop(); });
     connect(Command4, &QPushButton::clicked, this, [this] { guarded([this] { session_.newGame(); }); });
     connect(Command2, &QPushButton::clicked, this, [this] { showRating(); });
@@ -229,10 +227,22 @@ void Form1::guarded(Command command)
     }
 }
 
+QPushButton *Form1::button(WindowCommand command) const
+{
+    switch (command) {
+    case WindowCommand::StartStop: return Command1;
+    case WindowCommand::NewGame: return Command4;
+    case WindowCommand::Rating: return Command2;
+    case WindowCommand::Exit: return Command3;
+    case WindowCommand::RatingClose:
+    case WindowCommand::RatingClear: break;
+    }
+    return nullptr;
+}
+
 void Form1::boardKey(int virtualKey)
 {
-    if (onBoardKey)
-        onBoardKey(virtualKey);
+    emit boardKeyTaken(virtualKey);
     // The rules take the arrows, F2 and F3; the window keeps the rating
     // window and the exit.
     switch (virtualKey) {
@@ -355,9 +365,9 @@ void Form1::showRating()
         if (!form2_)
             return;
         form2_->setWindowIcon(windowIcon());
-        form2_->setMessageHandler([this](const QString &text) { platform_.showMessage(form2_, text); });
-        if (onRatingOpened)
-            onRatingOpened(*form2_);
+        connect(form2_, &Form2::messageRaised, this,
+                [this](const QString &text) { platform_.showMessage(form2_, text); });
+        emit ratingOpened(form2_);
         form2_->show();
     }
     form2_->raise();

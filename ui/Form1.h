@@ -4,12 +4,12 @@
 // messages, and opens the rating window.
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include <QPointer>
 #include <QWidget>
 
+#include "Commands.h"
 #include "Form2.h"
 #include "GameSession.h"
 #include "GameState.h"
@@ -50,13 +50,9 @@ public:
            *Lscore = nullptr;
     QPushButton *Command1 = nullptr, *Command4 = nullptr, *Command2 = nullptr, *Command3 = nullptr;
 
-    // Hear every key the board takes (its virtual-key code) and every click
-    // on a button of this window (its name), before it acts: a recording
-    // listens here.
-    std::function<void(int)> onBoardKey;
-    std::function<void(const QString &)> onClick;
-    // Hears of every new rating window before it is first shown.
-    std::function<void(Form2 &)> onRatingOpened;
+    // The button of a command of this window, or null.
+    QPushButton *button(WindowCommand command) const;
+
     // A key-down on the board surface, by virtual-key code.
     void boardKey(int virtualKey);
     // Puts the game back to an earlier state (a playback's jump back): the
@@ -73,6 +69,14 @@ public:
     void drawn() override;
     void labelsChanged() override;
     void runStateChanged() override;
+
+signals:
+    // Every key the board takes (its virtual-key code) and every click on a
+    // command button of this window, before it acts: a recording listens here.
+    void boardKeyTaken(int virtualKey);
+    void commandClicked(dotrun::WindowCommand command);
+    // A new rating window, before it is first shown.
+    void ratingOpened(dotrun::Form2 *rating);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

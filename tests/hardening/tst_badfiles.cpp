@@ -311,7 +311,7 @@ void TestBadFiles::scoreFileAtRating()
     QElapsedTimer clock;
     clock.start();
     Form2 form(dir.path());
-    form.setMessageHandler([&](const QString &text) { shown << text; });
+    QObject::connect(&form, &Form2::messageRaised, [&](const QString &text) { shown << text; });
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY2(clock.elapsed() < 60000, "the rating window took over a minute to open");
@@ -403,7 +403,7 @@ void TestBadFiles::scoreFileAtClear()
     QVERIFY(writeAll(path, bytes));
     QStringList shown;
     Form2 form(dir.path());
-    form.setMessageHandler([&](const QString &text) { shown << text; });
+    QObject::connect(&form, &Form2::messageRaised, [&](const QString &text) { shown << text; });
     form.show();
     const QString text1 = form.text1(), text2 = form.text2();
     QVERIFY(text1.endsWith(QStringLiteral("bob\r\nann\r\n")));

@@ -103,7 +103,7 @@ private slots:
             holder.kill();  // the window loads first, then the lock is taken again
             holder.waitForFinished();
             form = std::make_unique<Form2>(dir.path());
-            form->setMessageHandler([&](const QString &text) { messages << text; });
+            QObject::connect(form.get(), &Form2::messageRaised, [&](const QString &text) { messages << text; });
             holder.start(QStringLiteral(DOTRUN_SCORE_APPENDER),
                          {dir.path(), "hold", QString::number(holdMs), "exclusive"});
             QVERIFY(holder.waitForReadyRead(10000));
