@@ -26,6 +26,7 @@
 #include "GameTexts.h"
 #include "RealClock.h"
 #include "ScoreFile.h"
+#include "ScratchFolder.h"
 #include "Texts.h"
 
 namespace dotrun {
@@ -211,9 +212,9 @@ QString Playback::play()
 {
     // The playback's own score table: a copy of the user's, so that its
     // rating windows show what the real one did and nothing is written there.
-    QTemporaryDir scores;
+    ScratchFolder scores;
     if (!scores.isValid())
-        return problem_ = noScratchFolder();
+        return problem_ = noScratchFolder(scores);
     const std::string real = scoreFilePath(where_.scoreDirectory.toStdString());
     const std::string copy = scoreFilePath(QFile::encodeName(scores.path()).toStdString());
     // Without a home there is no table to copy (and the current folder's
@@ -329,15 +330,11 @@ void Playback::closeBoxesAndNotes()
     delete note_.data();
 }
 
-QString Playback::noScratchFolder()
+QString Playback::noScratchFolder(const ScratchFolder &scores)
 {
-    // The same kind of folder made once more, for the system's own reason.
-    const QString pattern = QDir(QDir::tempPath()).filePath(QStringLiteral("dotrun-XXXXXX"));
-    std::string path = QFile::encodeName(pattern).toStdString();
-    errno = 0;
-    const int err = ::mkdtemp(path.data()) ? (::rmdir(path.c_str()), EIO) : errno;
     const QString problem = QString::fromStdString(
-        texts::playbackNoScratch(QDir::toNativeSeparators(pattern).toStdString(), texts::pathReason(path, err)));
+        texts::playbackNoScratch(QDir::toNativeSeparators(scores.pattern()).toStdString(),
+                                 texts::pathReason(QFile::encodeName(scores.pattern()).toStdString(), scores.error())));
     if (showProblem) {
         MessageDialog box(problem, nullptr);
         box.exec();
@@ -713,15 +710,18 @@ void Playback::waitForNotes()
     }
 }
 
+void Playback::end()
+{
+    viewerEnded_ = true;
+    if (player_)
+        player_->stop();
+    wake();
+}
+
 bool Playback::viewerKey(int key)
 {
     switch (key) {
-    case Qt::Key_F5:
-        viewerEnded_ = true;
-        if (player_)
-            player_->stop();
-        wake();
-        return true;
+    case Qt::Key_F5: end(); return true;
     case Qt::Key_Space: setPaused(!paused_); return true;
     case Qt::Key_1: setSpeed(1); return true;
     case Qt::Key_2: setSpeed(2); return true;

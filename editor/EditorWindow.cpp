@@ -24,6 +24,7 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTemporaryFile>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -180,13 +181,7 @@ EditorWindow::EditorWindow(EditorEnvironment environment, QWidget *parent)
     resize(sizeHint().expandedTo(QSize(1100, 560)));
 }
 
-EditorWindow::~EditorWindow()
-{
-    // A game started from here may still read its maze at its next board
-    // reset: its file stays.
-    if (playDir_)
-        playDir_->setAutoRemove(false);
-}
+EditorWindow::~EditorWindow() = default;
 
 QWidget *EditorWindow::buildPalette()
 {
@@ -654,16 +649,20 @@ void EditorWindow::play()
         ask(this, u(texts::PlayFaults),
             {{texts::ButtonYes, QMessageBox::YesRole}, {texts::ButtonNo, QMessageBox::NoRole}}) != QMessageBox::YesRole)
         return;
-    if (!playDir_)
-        playDir_ = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("dotrun-editor-XXXXXX")));
-    if (!playDir_->isValid())
+    // The game reads the maze from its standard input, a file made here and
+    // removed as soon as the game has it open: every game keeps the maze it
+    // was started with, and no file of it outlives the game (or the editor).
+    QTemporaryFile file(QDir::temp().filePath(QStringLiteral("dotrun-editor-play-XXXXXX.dat")));
+    if (!file.open())
         return tell(this, u(texts::notSaved(QDir::tempPath().toStdString(), dotrun::texts::systemReason(EACCES))));
-    // A file for every game: a game still running reads its own maze at
-    // every board reset.
-    const QString file = playDir_->filePath(QStringLiteral("maze-%1.dat").arg(++plays_));
-    if (!saveTo(file))
+    file.close();
+    if (!saveTo(file.fileName()))
         return;
-    if (!QProcess::startDetached(env_.gameProgram, {QStringLiteral("--maze"), file}))
+    QProcess game;
+    game.setProgram(env_.gameProgram);
+    game.setArguments({QStringLiteral("--maze"), QStringLiteral("-")});
+    game.setStandardInputFile(file.fileName());
+    if (!game.startDetached())
         tell(this, u(texts::notStarted(env_.gameProgram.toStdString())));
 }
 
