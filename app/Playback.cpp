@@ -490,17 +490,21 @@ void Playback::clockReached(long long clock)
         const double shown = shownClock();
         if (shown >= static_cast<double>(clock))
             return;
-        updateTitle();
+        // The position in the title moves on at most once a second of the
+        // wall clock (at ×8 by 8 s), so that the title costs no wake-ups.
+        const double wall = static_cast<double>(wall_.elapsed());
+        if (wall >= titleWall_ + 1000)
+            updateTitle();
         // The events played since the last wake-up are shown as one frame;
-        // the next wake-up comes at the next event, or at the next second
-        // of the position in the title, but not within a frame of the last.
+        // the next wake-up comes at the next event, or when the title's
+        // position moves on, but not within a frame of the last.
         form_->Picture1->showFrame();
         if (paused_) {
             waitUntil(-1);
         } else {
             const double second = std::floor(shown / 1000.0) * 1000.0 + 1000.0;
-            const double next = std::min(static_cast<double>(clock), second);
-            waitUntil(wallBase_ + (next - clockBase_) / speed_);
+            const double title = std::max(titleWall_ + 1000, wallBase_ + (second - clockBase_) / speed_);
+            waitUntil(std::min(wallBase_ + (static_cast<double>(clock) - clockBase_) / speed_, title));
         }
     }
 }
@@ -612,6 +616,7 @@ void Playback::updateTitle()
 {
     if (!form_)
         return;
+    titleWall_ = static_cast<double>(wall_.elapsed());
     const long long start = player_ ? player_->startClock() : 0;
     const auto at =
         static_cast<long long>(std::clamp(shownClock(), 0.0, static_cast<double>(std::max(start, length_))));

@@ -146,6 +146,7 @@ private:
     int speed_ = 1;
     bool paused_ = false;
     double pausedClock_ = 0;
+    double titleWall_ = -1000;  // when the title was last set, on the wall clock
     bool toEnd_ = false;
     QEventLoop *waiting_ = nullptr;
     Timers pace_;  // Timer1: the next wake-up, driven by pacer_
