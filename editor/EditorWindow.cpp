@@ -34,6 +34,7 @@
 #include "GameTexts.h"
 #include "Icon.h"
 #include "LevelFile.h"
+#include "LevelSave.h"
 #include "Sprites.h"
 #include "Texts.h"
 
@@ -558,12 +559,27 @@ void EditorWindow::openDialog()
 
 bool EditorWindow::saveTo(const QString &path)
 {
-    int error = 0;
-    if (!writeLevelFile(path.toStdString(), doc_.maze().toText(), &error)) {
-        tell(this, u(texts::notSaved(path.toStdString(), dotrun::texts::pathReason(path.toStdString(), error))));
-        return false;
-    }
-    return true;
+    const std::string file = QFile::encodeName(path).toStdString();
+    const LevelSave r = saveLevelFile(file, doc_.maze().toText(), [&] {
+        return ask(this, u(texts::askReplaceReadOnly(path.toStdString())),
+                   {{texts::ButtonYes, QMessageBox::YesRole}, {texts::ButtonNo, QMessageBox::NoRole}}) ==
+               QMessageBox::YesRole;
+    });
+    if (r.ok || r.declined)
+        return r.ok;
+    std::string reason;
+    if (r.error == ELOOP)
+        reason = texts::LinkLoop;
+    else if (r.folder && (r.error == EACCES || r.error == EPERM || r.error == EROFS))
+        reason = texts::folderNotWritable(r.where);
+    else if (r.error == EISDIR)
+        reason = dotrun::texts::ErrIsDirectory;
+    else if (r.error == EINVAL)
+        reason = dotrun::texts::NotARegularFile;
+    else
+        reason = dotrun::texts::pathReason(r.where, r.error);
+    tell(this, u(texts::notSaved(path.toStdString(), reason)));
+    return false;
 }
 
 bool EditorWindow::save()
