@@ -538,7 +538,8 @@ void Playback::wake()
 
 void Playback::jumpTo(long long clock)
 {
-    if (!player_ || !shown_ || toEnd_ || !problem_.isEmpty() || viewerEnded_)
+    // While End plays the rest, no jump; once it has, a jump back.
+    if (!player_ || !shown_ || (toEnd_ && !player_->ended()) || !problem_.isEmpty() || viewerEnded_)
         return;
     const long long start = player_->startClock();
     clock = std::clamp(clock, start, std::max(start, length_));
