@@ -189,7 +189,7 @@ bool Player::execute(const Command &c)
             return halt(PlayerStop::ClockBack, c);
         if (!platform_.recordedClock)
             platform_.useRecordedClock();
-        platform_.clockTime = c.number;
+        platform_.setClockTime(c.number);
         front_.clockReached(c.number);
         return !ended_;
     case Op::Maze:
