@@ -47,6 +47,10 @@ Player::~Player()
 void Player::run()
 {
     while (!ended_) {
+        if (interrupted_) {
+            interrupted_ = false;
+            return;
+        }
         std::optional<Command> c = take();
         if (!c)
             break;
@@ -62,6 +66,28 @@ void Player::run()
         halt(PlayerStop::Unfinished, current_);
 }
 
+bool Player::rewind()
+{
+    if (!start_ || !form_ || halted_)
+        return false;
+    while (const Command *c = reader_.peek()) {
+        if (c->line > startLine_)
+            break;
+        reader_.next();
+    }
+    // The boxes open now belong to the game left behind.
+    boxes_.clear();
+    platform_.exited = false;
+    platform_.randoms = startRandoms_;
+    platform_.clockTime = startClock_;
+    form_->restore(*start_);
+    ended_ = false;
+    atEnd_ = false;
+    interrupted_ = false;
+    settle();
+    return true;
+}
+
 void Player::stop()
 {
     halted_ = true;
@@ -75,6 +101,8 @@ std::optional<Command> Player::take()
         stop();
         return std::nullopt;
     }
+    if (c)
+        lastTaken_ = c->line;
     return c;
 }
 
@@ -264,6 +292,11 @@ bool Player::startUp(const Command &c)
         QApplication::setActiveWindow(form_.get());
     front_.shown(*form_);
     settle();
+    start_ = form_->state();
+    startRandoms_ = platform_.randoms;
+    startClock_ = platform_.clockTime;
+    // The start-up took the rand line after the name as well.
+    startLine_ = lastTaken_;
     return !ended_;
 }
 

@@ -41,12 +41,14 @@
 //   (state block)    the game's state must be this here
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include <QString>
 
+#include "GameState.h"
 #include "LevelFile.h"
 #include "Script.h"
 #include "VirtualPlatform.h"
@@ -138,6 +140,16 @@ public:
     void run();
     // Nothing more is played (F5 of a viewer, the window closed).
     void stop();
+    // run() returns before the next command it would run at its own level
+    // (not inside a message box); run() again goes on from there.
+    void interrupt() { interrupted_ = true; }
+    // Back to the moment after the name line (a jump back): the game as it
+    // was then, the input read anew from the start by the front (it has put
+    // the reader back to the start), the lines up to the name passed over.
+    // False when the game has not started or the player has stopped.
+    bool rewind();
+    // The recorded clock at the name line (the start of the game).
+    long long startClock() const { return startClock_; }
     bool ended() const { return ended_; }
     bool exited() const { return platform_.exited; }
     // Whether the input came to its end (not the program's end or a stop).
@@ -170,6 +182,13 @@ private:
     VirtualPlatform platform_;
     std::unique_ptr<Form1> form_;
     script::Command current_;  // the command being run
+    // The game after the name line, for rewind().
+    std::optional<GameState> start_;
+    std::deque<float> startRandoms_;
+    long long startClock_ = 0;
+    int startLine_ = 0;
+    int lastTaken_ = 0;  // the line of the last command taken from the input
+    bool interrupted_ = false;
     bool ended_ = false;
     bool halted_ = false;  // stopped early: the game's events play on unseen
     bool atEnd_ = false;

@@ -110,7 +110,27 @@ Form1::Form1(Platform &platform, QWidget *parent)
 
     buildLayout();
     labelsPaced_ = platform_.pacesFrames();
+    attachTimers();
+}
+
+void Form1::attachTimers()
+{
     platform_.attach(*this, state().timers);
+}
+
+void Form1::restore(const GameState &state)
+{
+    if (form2_)
+        delete form2_.data();
+    this->state() = state;
+    if (closed_) {
+        closed_ = false;
+        attachTimers();
+    }
+    renderer_.invalidate();
+    drawn();
+    showLabels();
+    runStateChanged();
 }
 
 Form1::~Form1()

@@ -55,6 +55,10 @@ public:
 
     // A key-down on the board surface, by virtual-key code.
     void boardKey(int virtualKey);
+    // Puts the game back to an earlier state (a playback's jump back): the
+    // rating window closes, the timers run again if the window had ended,
+    // and the board, the labels and the buttons show the state.
+    void restore(const GameState &state);
 
     // The window's own commands.
     void startStop();
@@ -80,6 +84,7 @@ protected:
 
 private:
     void buildLayout();
+    void attachTimers();
     // Sets the value labels whose number differs from what they show.
     void showLabels();
     // Runs a command of the session; a fault the rules could not handle
