@@ -79,7 +79,7 @@ bool Player::rewind()
     boxes_.clear();
     platform_.exited = false;
     platform_.randoms = startRandoms_;
-    platform_.clockTime = startClock_;
+    platform_.setClockTime(startClock_);
     form_->restore(*start_);
     ended_ = false;
     atEnd_ = false;
