@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -181,6 +182,7 @@ bool Playback::open(const QString &path, QString *message)
         return false;
     }
     length_ = lastClock();
+    lengthKnown_ = length_ > 0;
     file_.seek(0);
     return true;
 }
@@ -477,6 +479,9 @@ void Playback::endSkip(long long clock)
 
 void Playback::clockReached(long long clock)
 {
+    // A recording whose last lines give no time (or that goes on past them)
+    // is at least as long as it has played.
+    length_ = std::max(length_, clock);
     if (!shown_)
         return;
     for (;;) {
@@ -543,6 +548,8 @@ void Playback::jumpTo(long long clock)
         return;
     const long long start = player_->startClock();
     clock = std::clamp(clock, start, std::max(start, length_));
+    if (clock == length_ && !lengthKnown_)
+        clock = std::numeric_limits<long long>::max();  // on to the end, wherever it is
     const long long played = player_->platform().clockTime;
     toBox_ = false;
     if (clock >= played) {

@@ -155,6 +155,7 @@ private:
     // The timeline: the recording's length (its last at), the moment a jump
     // plays to unseen, or to the next box; a jump back starts the game anew.
     long long length_ = 0;
+    bool lengthKnown_ = false;  // the last lines gave the length
     std::optional<long long> target_;
     bool toBox_ = false;
     bool rewindWanted_ = false;
