@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -29,6 +30,7 @@
 #include "ScoreFile.h"
 #include "ScratchFolder.h"
 #include "Texts.h"
+#include "TimelineStrip.h"
 
 namespace dotrun {
 
@@ -445,6 +447,15 @@ void Playback::shown(Form1 &form)
 {
     form_ = &form;
     shown_ = true;
+    // The timeline goes under the board; the window grows by its room, and
+    // the rest of its layout stays.
+    auto *strip = new TimelineStrip(&form);
+    const QRect board = form.Picture1->geometry();
+    strip->setGeometry(board.x(), form.height() + (TimelineStrip::Room - TimelineStrip::Height) / 2 - 2, board.width(),
+                       TimelineStrip::Height);
+    form.resize(form.width(), form.height() + TimelineStrip::Room);
+    strip->show();
+    strip_ = strip;
     wallBase_ = static_cast<double>(wall_.elapsed());
     clockBase_ = static_cast<double>(player_->platform().clockTime);
     updateTitle();
@@ -629,6 +640,8 @@ void Playback::updateTitle()
     const auto at =
         static_cast<long long>(std::clamp(shownClock(), 0.0, static_cast<double>(std::max(start, length_))));
     form_->setWindowTitle(QString::fromStdString(texts::playbackTitle(speed_, paused_, at, length_)));
+    if (strip_ && length_ > start)
+        strip_->setPosition(static_cast<double>(at - start) / static_cast<double>(length_ - start));
 }
 
 void Playback::scoreAppended(const std::string &name, std::int16_t score)
@@ -766,10 +779,22 @@ bool Playback::eventFilter(QObject *watched, QEvent *event)
         if (!static_cast<QKeyEvent *>(event)->isAutoRepeat())
             viewerKey(static_cast<QKeyEvent *>(event)->key());
         return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+        // A click or a drag on the timeline jumps there.
+        if (const auto *mouse = static_cast<QMouseEvent *>(event); strip_ && mouse->buttons() & Qt::LeftButton) {
+            const QPoint at = mouse->globalPosition().toPoint();
+            if (event->type() == QEvent::MouseButtonPress)
+                dragging_ = strip_->covers(at);
+            if (dragging_ && player_) {
+                const auto start = static_cast<double>(player_->startClock());
+                jumpTo(static_cast<long long>(start + strip_->fractionAt(at) * (static_cast<double>(length_) - start)));
+            }
+        }
+        return event->type() == QEvent::MouseButtonPress || dragging_;
+    case QEvent::MouseButtonRelease: dragging_ = false; return true;
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel: return true;
     case QEvent::Close:
