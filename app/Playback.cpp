@@ -534,9 +534,11 @@ void Playback::waitUntil(double wallMs)
         const auto at = static_cast<long long>(std::ceil(wallMs));
         pace_.setInterval(TimerId::Timer1, static_cast<int>(std::clamp(at - pacer_->eventTime(), 1LL, 3600LL * 1000)));
         pace_.enable(TimerId::Timer1);
+        pacer_->timersChanged();
     }
     loop.exec();
     pace_.disable(TimerId::Timer1);
+    pacer_->timersChanged();
     waiting_ = outer;
 }
 

@@ -22,6 +22,7 @@ public:
 
     void attach(PlatformClient &client, Timers &timers) override;
     void detach() override;
+    void timersChanged() override { clock_.timersChanged(); }
 
     bool openMessage(QWidget *parent, const QString &text) override;
     void showMessage(QWidget *parent, const QString &text) override;
