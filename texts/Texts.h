@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace dotrun::texts {
 
@@ -161,6 +162,23 @@ inline std::string playbackNoScoreCopy(const std::string &from, const std::strin
 {
     return "Не удалось скопировать таблицу результатов «" + from + "» в «" + to + "» для просмотра: " + reason +
            ". Просмотр не начат.";
+}
+// No map.dat where the game looks for it: every place, in the order looked at.
+inline std::string levelNotFoundAnywhere(const std::string &beside, const std::string &user,
+                                         const std::vector<std::string> &installed)
+{
+    std::string text = "Файл уровня map.dat не найден. Игра искала его рядом с программой («" + beside + "»)";
+    if (!user.empty())
+        text += ", в каталоге ваших данных («" + user + "»)";
+    else
+        text += "; каталога ваших данных нет: домашний каталог неизвестен";
+    if (!installed.empty()) {
+        text += installed.size() == 1 ? ", в каталоге установленной игры (" : ", в каталогах установленной игры (";
+        for (std::size_t k = 0; k < installed.size(); ++k)
+            text += (k ? ", «" : "«") + installed[k] + "»";
+        text += ")";
+    }
+    return text + ". Игра не начата.";
 }
 // dotrun --maze - reads the maze from standard input.
 inline std::string mazeNotOnInput(long long maxBytes)
