@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+#include <sys/stat.h>
+
 #include <QActionGroup>
 #include <QApplication>
 #include <QButtonGroup>
