@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 namespace dotrun::texts {
 
@@ -161,6 +162,23 @@ inline std::string playbackNoScoreCopy(const std::string &from, const std::strin
     return "Не удалось скопировать таблицу результатов «" + from + "» в «" + to + "» для просмотра: " + reason +
            ". Просмотр не начат.";
 }
+// No map.dat where the game looks for it: every place, in the order looked at.
+inline std::string levelNotFoundAnywhere(const std::string &beside, const std::string &user,
+                                         const std::vector<std::string> &installed)
+{
+    std::string text = "Файл уровня map.dat не найден. Игра искала его рядом с программой («" + beside + "»)";
+    if (!user.empty())
+        text += ", в каталоге ваших данных («" + user + "»)";
+    else
+        text += "; каталога ваших данных нет: домашний каталог неизвестен";
+    if (!installed.empty()) {
+        text += installed.size() == 1 ? ", в каталоге установленной игры (" : ", в каталогах установленной игры (";
+        for (std::size_t k = 0; k < installed.size(); ++k)
+            text += (k ? ", «" : "«") + installed[k] + "»";
+        text += ")";
+    }
+    return text + ". Игра не начата.";
+}
 // dotrun --maze - reads the maze from standard input.
 inline std::string mazeNotOnInput(long long maxBytes)
 {
@@ -301,29 +319,31 @@ inline std::string playbackTitle(int speed, bool paused, long long at, long long
 }
 
 // --- The command line and start-up ---
-inline constexpr const char *HelpText = "Использование: dotrun [параметры]\n"
-                                        "Dotrun — аркада-лабиринт: съешьте все точки и не попадитесь привидениям.\n"
-                                        "\n"
-                                        "Параметры:\n"
-                                        "  -h, --help      показать эту справку\n"
-                                        "  -v, --version   показать версию программы\n"
-                                        "  --record ФАЙЛ   записывать игру в ФАЙЛ, чтобы потом посмотреть её снова\n"
-                                        "  --play ФАЙЛ     показать запись из ФАЙЛА в окне игры: пробел — пауза,\n"
-                                        "                  1, 2, 4, 8 — скорость (+ и - тоже), ← и → — на 5 секунд\n"
-                                        "                  назад и вперёд, Home — к началу, PgUp и PgDn — к прошлому\n"
-                                        "                  и к следующему сообщению игры, End — сразу к концу,\n"
-                                        "                  F5 — закончить просмотр; score.dat не меняется\n"
-                                        "  --exit-at-end   вместе с --play: сообщения в конце просмотра закрываются\n"
-                                        "                  сами через 3 секунды, и программа завершается\n"
-                                        "  --maze ФАЙЛ     сыграть на лабиринте из ФАЙЛА (в формате map.dat);\n"
-                                        "                  результаты не попадают в ваш score.dat\n"
-                                        "  --edit [ФАЙЛ]   открыть редактор лабиринта (ФАЙЛ в формате map.dat)\n"
-                                        "  --check-maze ФАЙЛ\n"
-                                        "                  проверить лабиринт из ФАЙЛА, как его проверяет редактор:\n"
-                                        "                  находка в строке, с её весом; код выхода 0 — на нём\n"
-                                        "                  можно играть, 1 — нельзя (есть ошибки), 2 — файл\n"
-                                        "                  не прочитать\n"
-                                        "\n";
+inline constexpr const char *HelpText =
+    "Использование: dotrun [параметры]\n"
+    "Dotrun — аркада-лабиринт: съешьте все точки и не попадитесь привидениям.\n"
+    "\n"
+    "Параметры:\n"
+    "  -h, --help      показать эту справку\n"
+    "  -v, --version   показать версию программы\n"
+    "  --record ФАЙЛ   записывать игру в ФАЙЛ, чтобы потом посмотреть её снова\n"
+    "  --play ФАЙЛ     показать запись из ФАЙЛА в окне игры: пробел — пауза,\n"
+    "                  1, 2, 4, 8 — скорость (+ и - тоже), ← и → — на 5 секунд\n"
+    "                  назад и вперёд, Home — к началу, PgUp и PgDn — к прошлому\n"
+    "                  и к следующему сообщению игры, щелчок по полосе под полем —\n"
+    "                  к тому месту записи, End — сразу к концу,\n"
+    "                  F5 — закончить просмотр; score.dat не меняется\n"
+    "  --exit-at-end   вместе с --play: сообщения в конце просмотра закрываются\n"
+    "                  сами через 3 секунды, и программа завершается\n"
+    "  --maze ФАЙЛ     сыграть на лабиринте из ФАЙЛА (в формате map.dat);\n"
+    "                  результаты не попадают в ваш score.dat\n"
+    "  --edit [ФАЙЛ]   открыть редактор лабиринта (ФАЙЛ в формате map.dat)\n"
+    "  --check-maze ФАЙЛ\n"
+    "                  проверить лабиринт из ФАЙЛА, как его проверяет редактор:\n"
+    "                  находка в строке, с её весом; код выхода 0 — на нём\n"
+    "                  можно играть, 1 — нельзя (есть ошибки), 2 — файл\n"
+    "                  не прочитать\n"
+    "\n";
 // The level file and the score file, as %1 and %2.
 inline constexpr const char *HelpFiles = "Файлы:\n  лабиринт:   %1\n  результаты: %2\n";
 inline constexpr const char *HelpPortable = "  (переносная копия: оба файла лежат рядом с программой)\n";
