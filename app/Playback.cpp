@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -26,6 +25,7 @@
 #include "Dialogs.h"
 #include "Form1.h"
 #include "GameTexts.h"
+#include "Platform.h"
 #include "RealClock.h"
 #include "ScoreFile.h"
 #include "ScratchFolder.h"
@@ -269,9 +269,7 @@ QString Playback::play()
     VirtualPlatform &platform = player.platform();
     platform.directory = scores.path();
     platform.levelFile = where_.levelFile;
-    const QString point = QLocale::system().decimalPoint();
-    if (point.size() == 1 && point.at(0).unicode() < 0x80)
-        platform.separator = static_cast<char>(point.at(0).unicode());
+    platform.separator = systemDecimalSeparator();
 
     // The playback's pace: the wake-ups of real play's clock, at most one a
     // display frame, on the wall clock of the playback.

@@ -6,15 +6,14 @@
 #include <string>
 
 #include "GameState.h"
+#include "Texts.h"
 
 namespace dotrun::editor::texts {
 
 // A count with its noun in the right Russian form: 1 точка, 2 точки, 5 точек.
 inline std::string count(int n, const char *one, const char *few, const char *many)
 {
-    const int tens = n % 100, units = n % 10;
-    const char *word = (tens >= 11 && tens <= 14) ? many : units == 1 ? one : (units >= 2 && units <= 4) ? few : many;
-    return std::to_string(n) + " " + word;
+    return std::to_string(n) + " " + dotrun::texts::pluralForm(n, one, few, many);
 }
 inline std::string dots(int n)
 {

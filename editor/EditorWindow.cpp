@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+#include <sys/stat.h>
+
 #include <QActionGroup>
 #include <QApplication>
 #include <QButtonGroup>
@@ -14,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
@@ -35,6 +36,7 @@
 #include "Icon.h"
 #include "LevelFile.h"
 #include "LevelSave.h"
+#include "Platform.h"
 #include "Sprites.h"
 #include "Texts.h"
 
@@ -54,8 +56,7 @@ QString u(const char *s)
 char decimalSeparator()
 {
     // As the game reads its level: the system's separator beside ".".
-    const QString point = QLocale::system().decimalPoint();
-    return point.size() == 1 && point.at(0).unicode() < 0x80 ? static_cast<char>(point.at(0).unicode()) : '.';
+    return systemDecimalSeparator();
 }
 
 QIcon spriteIcon(const QImage &image)

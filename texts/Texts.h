@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace dotrun::texts {
@@ -281,15 +280,21 @@ inline std::string playbackUnfinished(int line)
     return "Просмотр записи окончен на строке " + std::to_string(line) +
            ": здесь игра перестала записываться (её прервали), остальное в запись не попало.";
 }
-// "очко", "очка" or "очков" after a number.
-inline const char *pointsWord(int n)
+// The Russian form of a noun after the number n: one (1, 21, 101), few
+// (2 to 4, 22 to 24) or many (0, 5 to 20, 25 ...).
+inline const char *pluralForm(int n, const char *one, const char *few, const char *many)
 {
     const int last = (n < 0 ? -n : n) % 100;
     if (last % 10 == 1 && last != 11)
-        return "очко";
+        return one;
     if (last % 10 >= 2 && last % 10 <= 4 && (last < 12 || last > 14))
-        return "очка";
-    return "очков";
+        return few;
+    return many;
+}
+// "очко", "очка" or "очков" after a number.
+inline const char *pointsWord(int n)
+{
+    return pluralForm(n, "очко", "очка", "очков");
 }
 inline std::string playbackScore(const std::string &name, int score)
 {
@@ -432,43 +437,6 @@ inline std::string systemReason(int err)
 // alone can: a missing file from a missing folder (the first folder on the
 // path that is not there is named), and a file without access from a folder
 // without access.
-inline std::string pathReason(const std::string &path, int err)
-{
-    const auto parentOf = [](const std::string &p) -> std::string {
-        std::string::size_type end = p.size();
-        while (end > 1 && p[end - 1] == '/')
-            --end;
-        const std::string::size_type slash = p.rfind('/', end - 1);
-        if (slash == std::string::npos)
-            return ".";
-        return slash == 0 ? "/" : p.substr(0, slash);
-    };
-    const auto isDirectory = [](const std::string &p) {
-        struct stat st {};
-        return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    };
-    const auto exists = [](const std::string &p) {
-        struct stat st {};
-        return ::lstat(p.c_str(), &st) == 0;
-    };
-    switch (err) {
-    case ENOENT: {
-        std::string dir = parentOf(path);
-        if (isDirectory(dir))
-            return ErrNoFile;
-        // Up to the first folder that is there; the one below it is missing.
-        std::string missing = dir;
-        for (std::string up = parentOf(missing); up != missing && !exists(up); up = parentOf(up))
-            missing = up;
-        return errDirectoryMissing(missing);
-    }
-    case EACCES:
-    case EPERM:
-        if (!exists(path))
-            return errNoAccessToDirectory(parentOf(path));
-        return ErrNoAccess;
-    default: return systemReason(err);
-    }
-}
+std::string pathReason(const std::string &path, int err);
 
 }  // namespace dotrun::texts
