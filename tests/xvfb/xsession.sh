@@ -7,6 +7,12 @@
 
 X_PIDS=()
 
+# The windows are found by their titles, Russian and with "×", which a
+# pattern matches only in a UTF-8 locale: the session and everything started
+# in it get one, whatever the caller's (C.UTF-8 is in every Debian system).
+export LC_ALL=C.UTF-8
+unset LANGUAGE
+
 # wait_for SECONDS COMMAND...: runs COMMAND every 0.05 s until it succeeds;
 # fails after SECONDS.
 wait_for() {
