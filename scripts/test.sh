@@ -48,7 +48,7 @@ check_package() {
         ./usr/share/applications/org.dotrun.Dotrun.Editor.desktop \
         ./usr/share/metainfo/org.dotrun.Dotrun.metainfo.xml ./usr/share/man/man6/dotrun.6.gz \
         ./usr/share/icons/hicolor/256x256/apps/dotrun.png ./usr/share/doc/dotrun/copyright \
-        ./usr/share/doc/dotrun/changelog.Debian.gz; do
+        ./usr/share/doc/dotrun/changelog.gz; do
         dpkg-deb -c "$deb" | awk '{print $6}' | grep -qx "$f" || { echo "the package lacks $f" >&2; exit 1; }
     done
     dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || { echo "the package does not depend on Qt Widgets" >&2; exit 1; }
@@ -114,7 +114,7 @@ user_tests() {
 
 ensure_packages "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" libbenchmark-dev xvfb xauth xdotool openbox x11-utils \
     imagemagick clang libclang-rt-14-dev clang-format python3 desktop-file-utils appstream binutils file lintian strace \
-    mmdebstrap util-linux
+    mmdebstrap util-linux weston qt6-wayland
 
 log "style check (clang-format)"
 (cd "$ROOT" && git ls-files -z -- '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run -Werror)
