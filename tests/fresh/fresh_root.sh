@@ -101,9 +101,16 @@ rm -rf "$WORK-failed"
 mkdir -p "$WORK"
 PID=
 stop() {
-    # The namespace's first process takes every other one with it.
-    [ -n "$PID" ] && kill "$PID" 2>/dev/null
-    [ -n "$PID" ] && wait "$PID" 2>/dev/null
+    if [ -n "$PID" ]; then
+        # unshare holds SIGTERM back while its child runs: the child, the
+        # namespace's first process, is killed instead, and takes every
+        # other process in the namespace with it.
+        local init
+        init="$(cat "/proc/$PID/task/$PID/children" 2>/dev/null || true)"
+        [ -z "$init" ] || kill -KILL $init 2>/dev/null || true
+        wait "$PID" 2>/dev/null || true
+        PID=
+    fi
     remove_work
 }
 trap stop EXIT
