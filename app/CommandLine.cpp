@@ -6,9 +6,12 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLocale>
 #include <QString>
 
 #include "FileLocations.h"
+#include "LevelFile.h"
+#include "MazeChecks.h"
 #include "Texts.h"
 
 #ifndef DOTRUN_VERSION
@@ -48,6 +51,26 @@ int refuse(const char *text)
     return 2;
 }
 
+// --check-maze FILE: the editor's checks on a level file, read as the game
+// reads it. 0 when the level is playable, 1 when a check fails, 2 when the
+// file cannot be read.
+int checkMazeFile(const QString &path)
+{
+    const QString point = QLocale::system().decimalPoint();
+    const char separator =
+        point.size() == 1 && point.at(0).unicode() < 0x80 ? static_cast<char>(point.at(0).unicode()) : '.';
+    LevelResult read;
+    const editor::Maze maze = editor::Maze::fromFile(path.toStdString(), &read, separator);
+    if (!read.ok()) {
+        print(stderr,
+              QStringLiteral("dotrun: %1\n").arg(QString::fromStdString(levelFaultMessage(read, path.toStdString()))));
+        return 2;
+    }
+    const auto found = editor::checkMaze(maze);
+    print(stdout, QString::fromStdString(editor::report(found)));
+    return editor::playable(found) ? 0 : 1;
+}
+
 }  // namespace
 
 std::optional<int> handleCommandLine(int argc, char *argv[], SessionFiles *files)
@@ -66,10 +89,12 @@ std::optional<int> handleCommandLine(int argc, char *argv[], SessionFiles *files
     const QCommandLineOption record(QStringLiteral("record"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption play(QStringLiteral("play"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption maze(QStringLiteral("maze"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption exitAtEnd(QStringLiteral("exit-at-end"), QString());
     // --edit takes an optional file: the argument after it, unless that is an
     // option, or else the first argument that is no option.
     const QCommandLineOption edit(QStringLiteral("edit"), QString());
-    for (const QCommandLineOption &option : {help, version, record, play, maze, edit})
+    const QCommandLineOption checkMaze(QStringLiteral("check-maze"), QString(), QStringLiteral("FILE"));
+    for (const QCommandLineOption &option : {help, version, record, play, maze, edit, checkMaze, exitAtEnd})
         parser.addOption(option);
     // Qt's own options (-platform xcb, -style Fusion, ...) are unknown to this
     // parser and are left for QApplication; only the parse result is used.
@@ -86,7 +111,7 @@ std::optional<int> handleCommandLine(int argc, char *argv[], SessionFiles *files
     }
     // A missing file name is the one parse error that concerns this parser.
     bool missingFile = false;
-    for (const QCommandLineOption &option : {record, play, maze}) {
+    for (const QCommandLineOption &option : {record, play, maze, checkMaze}) {
         const QString name = QStringLiteral("--") + option.names().first();
         missingFile = missingFile || (!parsed && arguments.endsWith(name)) ||
                       (parser.isSet(option) && parser.value(option).isEmpty());
@@ -99,6 +124,11 @@ std::optional<int> handleCommandLine(int argc, char *argv[], SessionFiles *files
         return refuse(texts::MazeWithPlay);
     if (parser.isSet(edit) && (parser.isSet(record) || parser.isSet(play) || parser.isSet(maze)))
         return refuse(texts::EditAlone);
+    if (parser.isSet(checkMaze) &&
+        (parser.isSet(record) || parser.isSet(play) || parser.isSet(maze) || parser.isSet(edit)))
+        return refuse(texts::CheckMazeAlone);
+    if (parser.isSet(exitAtEnd) && !parser.isSet(play))
+        return refuse(texts::ExitAtEndWithoutPlay);
     for (const QString &name : parser.unknownOptionNames()) {
         if (arguments.contains(QStringLiteral("--") + name)) {
             print(stderr,
@@ -106,9 +136,12 @@ std::optional<int> handleCommandLine(int argc, char *argv[], SessionFiles *files
             return 2;
         }
     }
+    if (parser.isSet(checkMaze))
+        return checkMazeFile(parser.value(checkMaze));
     if (files) {
         files->record = parser.value(record);
         files->play = parser.value(play);
+        files->exitAtEnd = parser.isSet(exitAtEnd);
         files->maze = parser.value(maze);
         files->edit = parser.isSet(edit);
         if (files->edit) {

@@ -1,5 +1,5 @@
-// The program's command line (--help, --version, --record FILE, --play FILE,
-// --maze FILE) and the check for a display, both done before any window
+// The program's command line (--help, --version, --record FILE, --play FILE
+// [--exit-at-end], --maze FILE) and the check for a display, both done before any window
 // exists, so that they work without a display. The texts are the game's, in
 // Russian.
 #pragma once
@@ -12,11 +12,12 @@ namespace dotrun {
 
 // The files the command line names; record and play never both.
 struct SessionFiles {
-    QString record;     // record the game into this file
-    QString play;       // show this recording
-    QString maze;       // play on this level file, scores kept apart
-    bool edit = false;  // open the maze editor
-    QString editFile;   // on this file (or a new maze when empty)
+    QString record;          // record the game into this file
+    QString play;            // show this recording
+    bool exitAtEnd = false;  // --play: the notes at the end close by themselves
+    QString maze;            // play on this level file, scores kept apart
+    bool edit = false;       // open the maze editor
+    QString editFile;        // on this file (or a new maze when empty)
 };
 
 // Handles --help and --version, and reads --record/--play/--maze into files.

@@ -1,6 +1,7 @@
 #include "EditorEnvironment.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include "FileLocations.h"
 
@@ -12,6 +13,10 @@ editor::EditorEnvironment editorEnvironment()
     env.userDataDirectory = [] { return userDataDirectory(); };
     env.shippedMaze = [] { return shippedLevelFile(); };
     env.gameProgram = QCoreApplication::applicationFilePath();
+    env.ownMaze = [](const QString &program) {
+        const FileLocations where = ownMazeLocation(QFileInfo(program).absolutePath());
+        return editor::OwnMaze{where.levelFile, where.portable};
+    };
     return env;
 }
 

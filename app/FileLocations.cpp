@@ -138,6 +138,16 @@ FileLocations filesFor(const QString &levelFile, const QString &scoreDirectory)
     return {QFileInfo(levelFile).absoluteFilePath(), scoreDirectory, false};
 }
 
+FileLocations ownMazeLocation(const QString &programDirectory)
+{
+    const QString user = userDataDirectory();
+    if (!hasLevel(programDirectory) && user.isEmpty())
+        return {QString(), QString(), false};
+    // With no installed directories the choice is between the program's
+    // directory and the user's.
+    return locateFiles(programDirectory, user, {});
+}
+
 QString scoreFile(const FileLocations &locations)
 {
     if (locations.scoreDirectory.isEmpty())

@@ -51,6 +51,12 @@ QString shippedLevelFile();
 // scoreDirectory (dotrun --maze FILE).
 FileLocations filesFor(const QString &levelFile, const QString &scoreDirectory);
 
+// Where the user's own maze goes so that the game whose program lies in
+// programDirectory plays it: that copy's map.dat when it is a portable copy
+// (portable is then true), else map.dat in the user's data directory, which
+// an installed game reads first (empty without a home directory).
+FileLocations ownMazeLocation(const QString &programDirectory);
+
 // The place --help and the messages name for score.dat in locations.
 QString scoreFile(const FileLocations &locations);
 

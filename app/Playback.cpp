@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
 #include "Dialogs.h"
 #include "Form1.h"
@@ -33,8 +34,61 @@ namespace {
 
 // Longer lines are no recording's; memory stays bounded whatever the file holds.
 constexpr qint64 LongestLine = 1 << 20;
-// A larger score file is left out of the playback's copy.
-constexpr qint64 LargestScoreCopy = 256LL << 20;
+// Copies the user's score file to the playback's: all of a file the rating
+// window can show; of a larger one (which the window refuses with its size)
+// a file of the same size that holds only its last bytes, where a game over
+// looks, so that the playback's windows and records say what the game's did
+// without a copy of it all. Empty, or the system's reason.
+std::string copyScores(const std::string &from, const std::string &to)
+{
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (in < 0)
+        return errno == ENOENT ? std::string() : texts::pathReason(from, errno);
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return {};  // a FIFO or a device: the playback's windows say as the game's did
+    }
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const int err = errno;
+        ::close(in);
+        return texts::pathReason(to, err);
+    }
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    const off_t from0 =
+        size <= kMaxShownScoreBytes ? 0 : st.st_size - static_cast<off_t>(std::min<std::uint64_t>(size, kRepairTail));
+    std::string reason;
+    if (from0 > 0 && ::ftruncate(out, from0) != 0)
+        reason = texts::systemReason(errno);
+    std::string block(kScoreReadBlock, '\0');
+    for (off_t at = from0; reason.empty() && at < st.st_size;) {
+        const ssize_t n = ::pread(in, block.data(), block.size(), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            reason = texts::systemReason(errno);
+            break;
+        }
+        if (n == 0)
+            break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::pwrite(out, block.data() + done, static_cast<std::size_t>(n - done), at + done);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                reason = w < 0 ? texts::systemReason(errno) : texts::PartlyWritten;
+                break;
+            }
+            done += w;
+        }
+        at += n;
+    }
+    ::close(in);
+    if (::close(out) != 0 && reason.empty())
+        reason = texts::systemReason(errno);
+    return reason;
+}
 
 std::string faultWhat(const Command &c)
 {
@@ -51,6 +105,7 @@ std::string faultWhat(const Command &c)
     case Fault::BadTimer: return texts::recBadTimer(detail);
     case Fault::ImageNeedsFile: return texts::RecNotInRecording;
     case Fault::BadMaze: return texts::RecBadMaze;
+    case Fault::MazeTooLarge: return texts::recMazeTooLarge(script::MaxMazeBytes);
     }
     return std::string();
 }
@@ -129,10 +184,19 @@ QString Playback::play()
     QTemporaryDir scores;
     if (!scores.isValid())
         return problem_ = noScratchFolder();
-    const QString real = QString::fromStdString(scoreFilePath(where_.scoreDirectory.toStdString()));
-    const QFileInfo realInfo(real);
-    if (realInfo.isFile() && realInfo.size() <= LargestScoreCopy)
-        QFile::copy(real, QString::fromStdString(scoreFilePath(scores.path().toStdString())));
+    const std::string real = scoreFilePath(where_.scoreDirectory.toStdString());
+    const std::string copy = scoreFilePath(QFile::encodeName(scores.path()).toStdString());
+    // Without a home there is no table to copy (and the current folder's
+    // score.dat is nobody's).
+    if (const std::string reason = where_.scoreDirectory.isEmpty() ? std::string() : copyScores(real, copy);
+        !reason.empty()) {
+        problem_ = QString::fromStdString(texts::playbackNoScoreCopy(real, copy, reason));
+        if (showProblem) {
+            MessageDialog box(problem_, nullptr);
+            box.exec();
+        }
+        return problem_;
+    }
 
     // The file is read in blocks and handed on a line at a time: memory
     // stays bounded whatever it holds.
@@ -181,13 +245,16 @@ QString Playback::play()
             texts::recordingFileFault(file, commands_ == 0 ? texts::RecEmpty : texts::RecNoName));
     if (problem_.isEmpty() && !viewerEnded_ && shown_) {
         // The last state stays in view with a closing note.
-        note(cutLine_ > 0 ? QString::fromStdString(texts::playbackCut(cutLine_))
-                          : QString::fromUtf8(texts::PlaybackEnded));
+        note(cutLine_ > 0          ? QString::fromStdString(texts::playbackCut(cutLine_))
+             : unfinishedLine_ > 0 ? QString::fromStdString(texts::playbackUnfinished(unfinishedLine_))
+                                   : QString::fromUtf8(texts::PlaybackEnded));
         waitForNotes();
     }
-    for (const QPointer<QWidget> &box : boxes_ + notes_)
+    notesWaiting_.clear();
+    for (const QPointer<QWidget> &box : boxes_)
         if (box)
             box->close();
+    delete note_.data();
     QCoreApplication::instance()->removeEventFilter(this);
     if (!problem_.isEmpty() && showProblem) {
         MessageDialog box(problem_, form_ && form_->isVisible() ? form_ : nullptr);
@@ -271,6 +338,17 @@ void Playback::stopped(const PlayerStop &stop)
     case PlayerStop::StateDiffers:
         message = offTrack(texts::offState(stop.recorded.toStdString(), stop.played.toStdString()));
         break;
+    case PlayerStop::MazeNotALevel: {
+        // The game's words for the fault, after the name of the file.
+        const std::string words = levelFaultMessage(stop.level, std::string());
+        message = fault(c, texts::recMazeNotALevel(words.substr(texts::levelFile(std::string()).size())));
+        break;
+    }
+    case PlayerStop::Unfinished:
+        // Not a fault: the note at the end says where the recording stops.
+        unfinishedLine_ = c.line;
+        wake();
+        return;
     }
     problem_ = QString::fromStdString(message);
     wake();
@@ -387,36 +465,64 @@ void Playback::click(QPushButton *button)
 
 void Playback::note(const QString &text)
 {
-    auto *box = new MessageDialog(text, form_);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
-    connect(box, &QObject::destroyed, this, [this] { wake(); });
-    box->show();
-    QTimer::singleShot(noteMs, box, &QWidget::close);
-    notes_.append(box);
+    if (note_ || !notesWaiting_.isEmpty())
+        notesWaiting_.append(text);
+    else
+        showNote(text);
 }
 
-bool Playback::isNote(const QWidget *window) const
+void Playback::showNote(const QString &text)
 {
-    for (const QPointer<QWidget> &n : notes_)
-        if (n && n == window)
-            return true;
-    return false;
+    auto *box = new MessageDialog(text, form_);
+    box->setWindowModality(Qt::NonModal);
+    // OK and Return accept the box, Escape rejects it: either closes it, and
+    // the next note, if any, comes up in its place.
+    connect(box, &QDialog::finished, this, [this, box] {
+        box->deleteLater();
+        note_.clear();
+        if (!notesWaiting_.isEmpty())
+            showNote(notesWaiting_.takeFirst());
+        wake();
+    });
+    note_ = box;
+    box->show();
+    box->raise();
+    box->activateWindow();
+    if (noteMs > 0)
+        QTimer::singleShot(noteMs, box, &QDialog::reject);
+}
+
+bool Playback::isNote(const QObject *watched) const
+{
+    if (!note_)
+        return false;
+    if (const auto *widget = qobject_cast<const QWidget *>(watched))
+        return widget->window() == note_;
+    // Keys and mouse buttons reach the note's native window first.
+    return watched == static_cast<const QObject *>(note_->windowHandle());
+}
+
+bool Playback::noteKey(QEvent *event)
+{
+    // The note takes the keys that close it; the viewer's other keys steer
+    // the playback behind it, and Space is kept from its button.
+    const auto *key = static_cast<QKeyEvent *>(event);
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape: return false;
+    default: break;
+    }
+    if (event->type() == QEvent::KeyPress && !key->isAutoRepeat())
+        viewerKey(key->key());
+    return true;
 }
 
 void Playback::waitForNotes()
 {
-    auto open = [this] {
-        for (const QPointer<QWidget> &n : notes_)
-            if (n && n->isVisible())
-                return true;
-        return false;
-    };
-    while (open() && !viewerEnded_) {
+    // A note that closes wakes the loop.
+    while ((note_ || !notesWaiting_.isEmpty()) && !viewerEnded_) {
         QEventLoop loop;
-        QTimer poll;  // a note closed by the viewer also wakes the loop
-        connect(&poll, &QTimer::timeout, &loop, &QEventLoop::quit);
-        poll.start(100);
         QEventLoop *outer = waiting_;
         waiting_ = &loop;
         loop.exec();
@@ -454,10 +560,9 @@ bool Playback::eventFilter(QObject *watched, QEvent *event)
 {
     // The recording's keys and clicks reach the game directly; the viewer's
     // are kept from it. The notes take the viewer's keys and clicks.
-    const auto *widget = qobject_cast<QWidget *>(watched);
-    if (widget && isNote(widget->window())) {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F5)
-            return viewerKey(Qt::Key_F5);
+    if (isNote(watched)) {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+            return noteKey(event);
         return QObject::eventFilter(watched, event);
     }
     switch (event->type()) {

@@ -13,6 +13,11 @@
 // that the game's state differs from, or a line that does not fit, stops the
 // playback with a message naming the line; a last line cut off mid-write
 // ends it with a note saying that the rest is missing.
+//
+// The playback's own notes (a game over's result, the end) behave as the
+// game's boxes do: OK, Return and Escape close them. One is shown at a time,
+// the others wait in turn; the playback ends when the viewer has closed the
+// last one.
 #pragma once
 
 #include <memory>
@@ -23,6 +28,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include "FileLocations.h"
 #include "Player.h"
@@ -46,12 +52,15 @@ public:
     // stopped early (the recording does not fit the game), else empty.
     QString play();
 
-    // How long a note (the score, the end) stays unless closed, in ms.
-    int noteMs = 6000;
+    // How long a note (the score, the end) stays unless closed, in ms; 0:
+    // until the viewer closes it.
+    int noteMs = 0;
     // Whether play() shows the message of an early stop in a box.
     bool showProblem = true;
     // The line that was cut off (the playback ended before it), or 0.
     int cutLine() const { return cutLine_; }
+    // The last line played of a recording without its end mark, or 0.
+    int unfinishedLine() const { return unfinishedLine_; }
 
     // PlayerFront
     bool admit(const script::Command &c) override;
@@ -73,8 +82,11 @@ private:
     double shownClock() const;  // the recorded time the viewer sees now
     void updateTitle();
     void wake();
+    // Shows a note, or queues it behind the one shown.
     void note(const QString &text);
-    bool isNote(const QWidget *window) const;
+    void showNote(const QString &text);
+    bool isNote(const QObject *watched) const;
+    bool noteKey(QEvent *event);
     void waitForNotes();
     std::string fault(const script::Command &c, const std::string &what) const;
     // No folder for the playback's score table could be made: the message
@@ -92,6 +104,7 @@ private:
     int commands_ = 0;
     QString problem_;
     int cutLine_ = 0;
+    int unfinishedLine_ = 0;
 
     // Pacing: the recorded clock runs speed_ times as fast as the wall clock
     // from clockBase_ at wallBase_ on.
@@ -105,7 +118,8 @@ private:
     QEventLoop *waiting_ = nullptr;
 
     QList<QPointer<QWidget>> boxes_;  // the game's open message boxes
-    QList<QPointer<QWidget>> notes_;
+    QPointer<QDialog> note_;          // the note shown
+    QStringList notesWaiting_;        // the notes to show after it
 };
 
 }  // namespace dotrun

@@ -1,11 +1,16 @@
 // Dotrun: asks for the player's name, then shows the game window; or records
 // the game (--record), shows a recording (--play), or plays on another maze
 // (--maze), or opens the maze editor (--edit).
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
+#include <unistd.h>
+
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 
@@ -19,6 +24,7 @@
 #include "QtPlatform.h"
 #include "Recorder.h"
 #include "Texts.h"
+#include "Translations.h"
 
 namespace {
 
@@ -36,9 +42,12 @@ int refuse(const QString &text)
     return 1;
 }
 
-int playBack(const QString &path, const dotrun::FileLocations &where)
+int playBack(const QString &path, const dotrun::FileLocations &where, bool exitAtEnd)
 {
     dotrun::Playback playback(where);
+    // For scripted use: the notes at the end close by themselves.
+    if (exitAtEnd)
+        playback.noteMs = 3000;
     QString message;
     if (!playback.open(path, &message))
         return refuse(message);
@@ -97,6 +106,7 @@ int main(int argc, char *argv[])
     heldMessages.clear();
     const dotrun::FontDatabaseWarmUp fonts(fontconfig);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    dotrun::loadQtTranslations(app);
     if (files.edit)
         return dotrun::editor::runEditor(files.editFile, dotrun::editorEnvironment());
 
@@ -105,10 +115,18 @@ int main(int argc, char *argv[])
     std::unique_ptr<QTemporaryDir> mazeScores;
     if (!files.maze.isEmpty()) {
         mazeScores = std::make_unique<QTemporaryDir>();
-        where = dotrun::filesFor(files.maze, mazeScores->isValid() ? mazeScores->path() : QString());
+        if (!mazeScores->isValid()) {
+            // The same kind of folder made once more, for the system's own reason.
+            const QString pattern = QDir(QDir::tempPath()).filePath(QStringLiteral("dotrun-XXXXXX"));
+            std::string path = QFile::encodeName(pattern).toStdString();
+            const int err = ::mkdtemp(path.data()) ? (::rmdir(path.c_str()), EIO) : errno;
+            return refuse(QString::fromStdString(dotrun::texts::mazeNoScratch(
+                QDir::toNativeSeparators(pattern).toStdString(), dotrun::texts::pathReason(path, err))));
+        }
+        where = dotrun::filesFor(files.maze, mazeScores->path());
     }
     if (!files.play.isEmpty())
-        return playBack(files.play, where);
+        return playBack(files.play, where, files.exitAtEnd);
 
     dotrun::QtPlatform platform(where.levelFile, where.scoreDirectory);
     dotrun::Recorder recorder(platform);

@@ -35,12 +35,13 @@ BoardCanvas::BoardCanvas(QWidget *parent) : QWidget(parent), sprites_(Sprites::l
 QImage BoardCanvas::paintBoard(const Maze &maze, const Sprites &s)
 {
     // The game's own full repaint of a board holding the maze's codes: the
-    // players and ghosts in their first frame, outside power mode.
+    // runner and ghosts in the frame of the game's first picture, outside
+    // power mode.
     GameState state;
     for (int y = 0; y < BoardRows; ++y)
         for (int x = 0; x < BoardCols; ++x)
             state.board(x, y) = maze.code(x, y);
-    state.animFrame = 0;
+    state.animFrame = FirstFrame;
     state.powerMode = 0;
     Renderer renderer(s);
     renderer.paint(state);
@@ -79,6 +80,14 @@ void BoardCanvas::showCells(const std::vector<std::pair<int, int>> &cells)
     shown_ = cells;
     flashes_ = FlashCount;
     flashTimer_.start();
+    update();
+}
+
+void BoardCanvas::clearShown()
+{
+    shown_.clear();
+    flashes_ = 0;
+    flashTimer_.stop();
     update();
 }
 

@@ -31,6 +31,9 @@ public:
     void setPreview(std::optional<std::pair<std::pair<int, int>, std::pair<int, int>>> cells);
     // Marks the cells and flashes them a few times.
     void showCells(const std::vector<std::pair<int, int>> &cells);
+    const std::vector<std::pair<int, int>> &shownCells() const { return shown_; }
+    // Takes the marks off.
+    void clearShown();
 
     // The board image as the game would paint this maze, 440 x 360.
     static QImage paintBoard(const Maze &maze, const Sprites &sprites);

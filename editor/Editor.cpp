@@ -17,6 +17,8 @@ int runEditor(const QString &file, const EditorEnvironment &environment)
     QCoreApplication::setApplicationName(QStringLiteral("dotrun-editor"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.dotrun.Dotrun.Editor"));
     EditorWindow window(environment);
+    // Shown first, so that a message about the file opens over it.
+    window.show();
     if (file.isEmpty()) {
         window.newFromShipped();
     } else if (QFileInfo::exists(file)) {
@@ -26,7 +28,6 @@ int runEditor(const QString &file, const EditorEnvironment &environment)
         window.newFromShipped();
         window.setFilePath(QFileInfo(file).absoluteFilePath());
     }
-    window.show();
     return QApplication::exec();
 }
 

@@ -7,6 +7,12 @@
 
 namespace dotrun::editor {
 
+// Where the user's own maze goes for a game to play it.
+struct OwnMaze {
+    QString file;           // empty when there is no such place
+    bool portable = false;  // the game is a portable copy: file is the map.dat beside it
+};
+
 // What the editor needs from the installed game.
 struct EditorEnvironment {
     // The user's own game data directory, where the installed game looks for
@@ -18,6 +24,8 @@ struct EditorEnvironment {
     // The game program, started as PROGRAM --maze FILE to play the edited
     // maze.
     QString gameProgram;
+    // Where "use as my maze" puts the maze for the game program given.
+    std::function<OwnMaze(const QString &gameProgram)> ownMaze;
 };
 
 // Shows the editor window on FILE (a new maze from the game's own when FILE

@@ -64,6 +64,11 @@ inline std::string codeName(int code)
 }
 
 // --- The checks ---
+// A finding's weight, as --check-maze prints it.
+inline constexpr const char *WeightFault = "ошибка";
+inline constexpr const char *WeightWarning = "предупреждение";
+inline constexpr const char *WeightNote = "заметка";
+inline constexpr const char *WeightFine = "в порядке";
 inline std::string dotsTooFew(int reach)
 {
     return "Бегун может съесть только " + std::to_string(reach) + " из " + dots(DotsPerLevel) +
@@ -124,11 +129,30 @@ inline std::string tunnelClosed()
 }
 inline std::string tunnelRightClosed()
 {
-    return "Бегун, ушедший в туннель слева, застрянет за краем поля: клетка (20, 6) на другом конце закрыта.";
+    return "Клетка (20, 6) на правом конце туннеля закрыта: бегун, ушедший в туннель слева, выходит за край поля, "
+           "в столбец 21.";
 }
 inline std::string tunnelLeftClosed()
 {
     return "Справа в туннель не войти: клетка (0, 6) на другом конце закрыта, бегун упрётся в край.";
+}
+inline std::string trapped(int x, int y, int cellCount)
+{
+    if (cellCount <= 1)
+        return "Бегун может навсегда застрять в клетке " + cell(x, y) +
+               ": оттуда ему не вернуться к остальному лабиринту.";
+    return "Бегун может навсегда застрять у клетки " + cell(x, y) + " (ловушка: " + cells(cellCount) +
+           "): оттуда ему не вернуться к остальному лабиринту.";
+}
+inline std::string ghostsApart()
+{
+    return "Привидения, выйдя из дома, никогда не доберутся до бегуна: у них своя часть лабиринта, опасности на "
+           "уровне нет.";
+}
+inline std::string exitLoops(int x, int y)
+{
+    return "Привидение, вышедшее на клетку " + cell(HouseExitX, HouseExitY) + ", может с клетки " + cell(x, y) +
+           " вернуться в дом и подолгу из него не выходить.";
 }
 inline std::string startDot()
 {
@@ -231,14 +255,21 @@ inline std::string notSaved(const std::string &path, const std::string &reason)
 {
     return "Не удалось сохранить лабиринт в файл «" + path + "»: " + reason + ".";
 }
-inline std::string askReplaceMine(const std::string &path)
+inline std::string askReplaceMine(const std::string &path, const std::string &game, bool portable)
 {
-    return "Заменить ваш лабиринт «" + path + "» этим? Игра будет играть на нём.";
+    return std::string(portable ? "Заменить лабиринт переносной копии игры «" : "Заменить ваш лабиринт «") + path +
+           "» этим? Игра «" + game + "» будет играть на нём.";
 }
-inline std::string mineSaved(const std::string &path)
+inline std::string mineSaved(const std::string &path, const std::string &game, bool portable)
 {
-    return "Лабиринт сохранён в «" + path + "»: установленная игра теперь играет на нём.";
+    return "Лабиринт сохранён в «" + path + "»: " +
+           (portable ? "на нём теперь играет переносная копия игры «" : "на нём теперь играет установленная игра «") +
+           game + "».";
 }
+inline constexpr const char *MineFaults =
+    "В лабиринте есть ошибки (они в списке проверки, красным). Всё равно сделать его вашим лабиринтом?";
+inline constexpr const char *NoPlaceForMine =
+    "Некуда сохранить ваш лабиринт: домашний каталог неизвестен, а у игры нет своего map.dat рядом с программой.";
 inline std::string notStarted(const std::string &program)
 {
     return "Не удалось запустить игру «" + program + "».";

@@ -317,14 +317,14 @@ void EditorWindow::buildMenus()
 void EditorWindow::setZoom(double zoom)
 {
     canvas_->setZoom(zoom);
-    // Room for the whole board where the screen has it.
+    // The window takes the board's size, larger or smaller, where the screen
+    // has room for it.
     if (isMaximized() || isFullScreen())
         return;
-    const QSize missing = canvas_->sizeHint() - scroll_->viewport()->size();
-    QSize wanted = size() + QSize(std::max(0, missing.width()), std::max(0, missing.height()));
+    QSize wanted = size() + canvas_->sizeHint() - scroll_->viewport()->size();
     if (const QScreen *s = screen())
         wanted = wanted.boundedTo(s->availableGeometry().size() - (frameGeometry().size() - size()));
-    resize(wanted);
+    resize(wanted.expandedTo(minimumSizeHint()));
 }
 
 void EditorWindow::changed()
@@ -496,6 +496,7 @@ void EditorWindow::newFromShipped()
     }
     doc_.reset(m);
     path_.clear();
+    canvas_->clearShown();
     changed();
 }
 
@@ -503,6 +504,7 @@ void EditorWindow::newEmpty()
 {
     doc_.reset(Maze::emptyWithFrame());
     path_.clear();
+    canvas_->clearShown();
     changed();
 }
 
@@ -522,23 +524,40 @@ bool EditorWindow::openFile(const QString &path)
         doc_.reset(m);
         doc_.markUnsaved();
         path_.clear();
+        canvas_->clearShown();
         changed();
         return true;
     }
     doc_.reset(m);
     path_ = path;
+    canvas_->clearShown();
     changed();
     return true;
+}
+
+QString EditorWindow::startFolder() const
+{
+    // The file's own folder, else the last one used, else the user's data
+    // folder (the game's own place for mazes), else home.
+    if (!path_.isEmpty())
+        return QFileInfo(path_).absolutePath();
+    if (!lastFolder_.isEmpty())
+        return lastFolder_;
+    const QString data = env_.userDataDirectory ? env_.userDataDirectory() : QString();
+    if (!data.isEmpty() && QDir().mkpath(data))
+        return data;
+    return QDir::homePath();
 }
 
 void EditorWindow::openDialog()
 {
     if (!maySwitch())
         return;
-    const QString start = path_.isEmpty() ? QDir::homePath() : QFileInfo(path_).absolutePath();
-    const QString path = QFileDialog::getOpenFileName(this, u(texts::OpenTitle), start, u(texts::LevelFiles));
-    if (!path.isEmpty())
+    const QString path = QFileDialog::getOpenFileName(this, u(texts::OpenTitle), startFolder(), u(texts::LevelFiles));
+    if (!path.isEmpty()) {
+        lastFolder_ = QFileInfo(path).absolutePath();
         openFile(path);
+    }
 }
 
 bool EditorWindow::saveTo(const QString &path)
@@ -564,10 +583,18 @@ bool EditorWindow::save()
 
 bool EditorWindow::saveAs()
 {
-    const QString start = path_.isEmpty() ? QDir::home().filePath(QStringLiteral("map.dat")) : path_;
+    QString start = path_;
+    if (start.isEmpty()) {
+        // A name no file has yet, so that a quick Save overwrites nothing.
+        const QDir folder(startFolder());
+        start = folder.filePath(QStringLiteral("maze.dat"));
+        for (int n = 2; QFileInfo::exists(start); ++n)
+            start = folder.filePath(QStringLiteral("maze-%1.dat").arg(n));
+    }
     const QString path = QFileDialog::getSaveFileName(this, u(texts::SaveTitle), start, u(texts::LevelFiles));
     if (path.isEmpty())
         return false;
+    lastFolder_ = QFileInfo(path).absolutePath();
     if (!saveTo(path))
         return false;
     path_ = path;
@@ -578,17 +605,24 @@ bool EditorWindow::saveAs()
 
 void EditorWindow::useAsMine()
 {
-    const QString dir = env_.userDataDirectory ? env_.userDataDirectory() : QString();
-    if (dir.isEmpty())
-        return;
-    const QString target = QDir(dir).filePath(QStringLiteral("map.dat"));
-    if (QFileInfo::exists(target) &&
-        ask(this, u(texts::askReplaceMine(target.toStdString())),
+    // Where the game that Play starts reads its maze: beside it for a
+    // portable copy, else in the user's data directory.
+    const OwnMaze where = env_.ownMaze ? env_.ownMaze(env_.gameProgram) : OwnMaze{};
+    if (where.file.isEmpty())
+        return tell(this, u(texts::NoPlaceForMine));
+    const std::string game = QDir::toNativeSeparators(env_.gameProgram).toStdString();
+    const std::string target = QDir::toNativeSeparators(where.file).toStdString();
+    if (!playable(findings_) &&
+        ask(this, u(texts::MineFaults),
             {{texts::ButtonYes, QMessageBox::YesRole}, {texts::ButtonNo, QMessageBox::NoRole}}) != QMessageBox::YesRole)
         return;
-    QDir().mkpath(dir);
-    if (saveTo(target))
-        tell(this, u(texts::mineSaved(target.toStdString())));
+    if (QFileInfo::exists(where.file) &&
+        ask(this, u(texts::askReplaceMine(target, game, where.portable)),
+            {{texts::ButtonYes, QMessageBox::YesRole}, {texts::ButtonNo, QMessageBox::NoRole}}) != QMessageBox::YesRole)
+        return;
+    QDir().mkpath(QFileInfo(where.file).absolutePath());
+    if (saveTo(where.file))
+        tell(this, u(texts::mineSaved(target, game, where.portable)));
 }
 
 bool EditorWindow::maySwitch()
@@ -615,9 +649,7 @@ void EditorWindow::closeEvent(QCloseEvent *event)
 
 void EditorWindow::play()
 {
-    const bool faulty =
-        std::any_of(findings_.begin(), findings_.end(), [](const Finding &f) { return f.severity == Severity::Fault; });
-    if (faulty &&
+    if (!playable(findings_) &&
         ask(this, u(texts::PlayFaults),
             {{texts::ButtonYes, QMessageBox::YesRole}, {texts::ButtonNo, QMessageBox::NoRole}}) != QMessageBox::YesRole)
         return;

@@ -60,6 +60,8 @@ private:
     bool save();
     bool saveAs();
     void openDialog();
+    // Where the file dialogs start.
+    QString startFolder() const;
     void useAsMine();
     void play();
     void showStatus(const QString &text);
@@ -74,6 +76,7 @@ private:
     EditorEnvironment env_;
     MazeDocument doc_;
     QString path_;
+    QString lastFolder_;  // the folder of the last file chosen in a dialog
     std::vector<Finding> findings_;
     Tool tool_ = Tool::Dot;
     std::pair<int, int> strokeStart_{0, 0};

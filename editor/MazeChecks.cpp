@@ -4,89 +4,27 @@
 #include <deque>
 
 #include "EditorTexts.h"
+#include "MazeReach.h"
 
 namespace dotrun::editor {
 
 namespace {
 
-// The runner may enter a cell of code 2 or less (negative codes too).
-constexpr i16 RunnerOpenMax = CellPellet;
-// A ghost's ordinary step enters codes below 7; its moves in the house,
-// codes below 3.
-constexpr i16 GhostStepBelow = CellGhostRed;
-constexpr i16 HouseMoveBelow = CellPlayerLeft;
-
 bool runnerOpen(const Maze &m, int x, int y)
 {
-    return m.code(x, y) <= RunnerOpenMax;
-}
-
-bool hasSprite(i16 c)
-{
-    return (c >= CellEmpty && c <= CellGrave) || (c >= CellEndLeft && c <= CellGhostHouse);
+    return playerMayEnter(m.code(x, y));
 }
 
 }  // namespace
 
 std::vector<std::pair<int, int>> runnerReach(const Maze &maze)
 {
-    // The first ghost leaves the house centre at the first tick when the
-    // exit cell is open, and the centre is floor from then on. (The waiting
-    // ghosts stay where they are at level 1, so their cells stay closed.)
-    Maze m = maze;
-    if (m.code(HouseExitX, HouseExitY) < HouseMoveBelow)
-        m.set(HouseCentreX, HouseRow, CellEmpty, m.given(HouseCentreX, HouseRow));
-
-    // Cells where the runner stands after a tick. Its moves stay within
-    // columns 0..20 and rows 0..16; only the tunnel leads elsewhere: from
-    // (0, 6) heading left it wraps to column 21 and goes on to (20, 6) in the
-    // same tick if that cell is open, or waits in column 21, from where it
-    // may walk up and down that column and back left into column 20. From
-    // (20, 6) heading right it wraps to (0, 6) only when that cell is open.
-    std::array<bool, BoardCols * BoardRows> seen{};
-    std::vector<std::pair<int, int>> out;
-    std::deque<std::pair<int, int>> todo;
-    auto visit = [&](int x, int y) {
-        bool &s = seen[static_cast<std::size_t>(y * BoardCols + x)];
-        if (!s) {
-            s = true;
-            out.push_back({x, y});
-            todo.push_back({x, y});
-        }
-    };
-    visit(PlayerStartX, PlayerStartY);
-    while (!todo.empty()) {
-        const auto [x, y] = todo.front();
-        todo.pop_front();
-        if (x > 0 && runnerOpen(m, x - 1, y))
-            visit(x - 1, y);
-        if (x < TunnelRightX && runnerOpen(m, x + 1, y))
-            visit(x + 1, y);
-        if (y > 0 && runnerOpen(m, x, y - 1))
-            visit(x, y - 1);
-        if (y < FieldRows - 1 && runnerOpen(m, x, y + 1))
-            visit(x, y + 1);
-        // A wrap needs the runner to arrive heading out, from the cell
-        // before the end.
-        if (y == TunnelRow && x == TunnelLeftX && runnerOpen(m, TunnelLeftX + 1, y)) {
-            if (runnerOpen(m, TunnelRightX, y))
-                visit(TunnelRightX, y);
-            else
-                visit(FieldCols, y);
-        }
-        if (y == TunnelRow && x == TunnelRightX && runnerOpen(m, TunnelRightX - 1, y) && runnerOpen(m, TunnelLeftX, y))
-            visit(TunnelLeftX, y);
-    }
-    return out;
+    return analyseReach(maze).runner;
 }
 
 int reachableDots(const Maze &m)
 {
-    int n = 0;
-    for (const auto &[x, y] : runnerReach(m))
-        if (m.code(x, y) == CellDot && !(x == PlayerStartX && y == PlayerStartY))
-            ++n;
-    return n;
+    return static_cast<int>(analyseReach(m).eatable.size());
 }
 
 std::vector<Finding> checkMaze(const Maze &m)
@@ -98,18 +36,9 @@ std::vector<Finding> checkMaze(const Maze &m)
     };
 
     // The dots a level needs, and those the runner can never reach.
-    const auto reach = runnerReach(m);
-    std::array<bool, BoardCols * BoardRows> reached{};
-    for (const auto &[x, y] : reach)
-        reached[static_cast<std::size_t>(y * BoardCols + x)] = true;
-    std::vector<std::pair<int, int>> eaten, missed;
-    for (int y = 0; y < BoardRows; ++y)
-        for (int x = 0; x < BoardCols; ++x) {
-            if (m.code(x, y) != CellDot || (x == PlayerStartX && y == PlayerStartY))
-                continue;
-            (reached[static_cast<std::size_t>(y * BoardCols + x)] ? eaten : missed).push_back({x, y});
-        }
-    const int dots = static_cast<int>(eaten.size());
+    const MazeReach reach = analyseReach(m);
+    const std::vector<std::pair<int, int>> &missed = reach.missed;
+    const int dots = static_cast<int>(reach.eatable.size());
     if (dots < DotsPerLevel)
         add(Severity::Fault, Topic::Dots, dotsTooFew(dots), missed);
     else if (dots == DotsPerLevel)
@@ -119,20 +48,33 @@ std::vector<Finding> checkMaze(const Maze &m)
     if (!missed.empty())
         add(Severity::Warning, Topic::UnreachedDots, dotsUnreached(static_cast<int>(missed.size())), missed);
 
+    // Places the runner can walk into and never leave for the rest of the maze.
+    for (const Trap &t : reach.traps)
+        add(Severity::Fault, Topic::Trap, trapped(t.at.first, t.at.second, t.size), t.cells);
+
     // The way out of the house: ghost 0 jumps from the centre to the exit
     // cell if it holds a code below 3, and must be able to step on from there.
     const i16 exit = m.code(HouseExitX, HouseExitY);
-    if (exit >= HouseMoveBelow) {
+    if (!ghostMayMoveInHouse(exit)) {
         add(Severity::Fault, Topic::HouseExit, exitBlocked(exit), {{HouseExitX, HouseExitY}});
     } else {
         bool onward = false;
         for (const auto &[x, y] : {std::pair{HouseExitX - 1, HouseExitY}, std::pair{HouseExitX + 1, HouseExitY},
                                    std::pair{HouseExitX, HouseExitY - 1}, std::pair{HouseExitX, HouseExitY + 1}})
-            onward = onward || m.code(x, y) < GhostStepBelow;
+            onward = onward || ghostMayStep(m.code(x, y));
         if (onward)
             add(Severity::Fine, Topic::HouseExit, exitOpen());
         else
             add(Severity::Fault, Topic::HouseExit, exitDeadEnd(), {{HouseExitX, HouseExitY}});
+    }
+    // Out of the house: whether the ghosts can ever come to the runner, and
+    // whether the way out leads back in.
+    if (reach.ghostsLeave && reach.ghosts.size() > 1) {
+        if (!reach.ghostsMeetRunner)
+            add(Severity::Warning, Topic::GhostReach, ghostsApart(), reach.ghosts);
+        if (!reach.houseLoop.empty())
+            add(Severity::Warning, Topic::HouseLoop,
+                exitLoops(reach.houseLoop.front().first, reach.houseLoop.front().second), reach.houseLoop);
     }
 
     // The ghosts are seen in the house only through the codes there; the
@@ -154,6 +96,7 @@ std::vector<Finding> checkMaze(const Maze &m)
         add(Severity::Note, Topic::HousePicture, houseElsewhere(), {{HouseLeft, HouseTop}});
 
     // The tunnel: its ends are open to the runner at codes of 2 or less.
+    // Where a closed end leaves the runner for good is a trap above.
     const bool left = runnerOpen(m, TunnelLeftX, TunnelRow);
     const bool right = runnerOpen(m, TunnelRightX, TunnelRow);
     if (left && right)
@@ -161,7 +104,7 @@ std::vector<Finding> checkMaze(const Maze &m)
     else if (!left && !right)
         add(Severity::Note, Topic::Tunnel, tunnelClosed(), {{TunnelLeftX, TunnelRow}, {TunnelRightX, TunnelRow}});
     else if (left)
-        add(Severity::Fault, Topic::Tunnel, tunnelRightClosed(), {{TunnelRightX, TunnelRow}, {TunnelLeftX, TunnelRow}});
+        add(Severity::Note, Topic::Tunnel, tunnelRightClosed(), {{TunnelRightX, TunnelRow}, {TunnelLeftX, TunnelRow}});
     else
         add(Severity::Warning, Topic::Tunnel, tunnelLeftClosed(),
             {{TunnelLeftX, TunnelRow}, {TunnelRightX, TunnelRow}});
@@ -208,8 +151,7 @@ std::vector<Finding> checkMaze(const Maze &m)
             if (c == CellCovered && !underHouse[static_cast<std::size_t>(y * BoardCols + x)])
                 lone.push_back({x, y});
             const bool runner = c >= CellPlayerLeft && c <= CellPlayerUp;
-            if ((runner && !(x == PlayerStartX && y == PlayerStartY)) ||
-                (isGhost(c) && !(y == HouseRow && x >= LeftWaitX && x <= RightWaitX)))
+            if ((runner && !(x == PlayerStartX && y == PlayerStartY)) || (isGhost(c) && !inHouse(x, y)))
                 stray.push_back({x, y});
         }
     if (!lone.empty())
@@ -220,6 +162,28 @@ std::vector<Finding> checkMaze(const Maze &m)
     std::stable_sort(found.begin(), found.end(),
                      [](const Finding &a, const Finding &b) { return a.severity < b.severity; });
     return found;
+}
+
+bool playable(const std::vector<Finding> &found)
+{
+    return std::none_of(found.begin(), found.end(), [](const Finding &f) { return f.severity == Severity::Fault; });
+}
+
+std::string report(const std::vector<Finding> &found)
+{
+    std::string out;
+    for (const Finding &f : found) {
+        switch (f.severity) {
+        case Severity::Fault: out += texts::WeightFault; break;
+        case Severity::Warning: out += texts::WeightWarning; break;
+        case Severity::Note: out += texts::WeightNote; break;
+        case Severity::Fine: out += texts::WeightFine; break;
+        }
+        out += ": ";
+        out += f.text;
+        out += '\n';
+    }
+    return out;
 }
 
 }  // namespace dotrun::editor

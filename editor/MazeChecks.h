@@ -23,7 +23,10 @@ enum class Severity {
 enum class Topic {
     Dots,           // the dots the runner can reach against the 212 a level needs
     UnreachedDots,  // dots the runner can never reach
+    Trap,           // places the runner can enter and never leave for the rest of the maze
     HouseExit,      // whether the ghosts can leave the house
+    GhostReach,     // whether the ghosts, once out, can ever come to the runner
+    HouseLoop,      // whether the way out of the house leads back into it
     GhostCodes,     // the codes the ghosts' start cells show
     HousePicture,   // where the house picture stands
     Tunnel,         // the two ends of the tunnel on row 6
@@ -42,16 +45,21 @@ struct Finding {
     std::vector<std::pair<int, int>> cells;
 };
 
-// The cells the runner can stand on at level 1, starting from (10, 8), with
-// the tunnel on row 6 and the waiting column 21 beyond its left end, and the
-// house centre, which the first ghost leaves as floor.
+// The cells the runner can stand on at level 1 by its own moves, from
+// (10, 8), as the game's step rules take it (MazeReach.h).
 std::vector<std::pair<int, int>> runnerReach(const Maze &maze);
 
-// Dots (code 1) the runner can eat: the ones on cells it reaches, not the
-// one at the start cell, which its first step clears.
+// Dots (code 1) the runner can eat in one life: the ones on cells it reaches,
+// not the one at the start cell, which its first step clears.
 int reachableDots(const Maze &maze);
 
 // Every check, faults first, then warnings, notes and passed checks.
 std::vector<Finding> checkMaze(const Maze &maze);
+
+// Whether the level can be played as a level should: no fault among the findings.
+bool playable(const std::vector<Finding> &found);
+
+// The findings as text, one a line: the weight, then the sentence.
+std::string report(const std::vector<Finding> &found);
 
 }  // namespace dotrun::editor

@@ -13,19 +13,6 @@
 
 namespace dotrun::editor {
 
-// The part of the board that play uses: columns 0..20, rows 0..16.
-constexpr int FieldCols = 21;
-constexpr int FieldRows = 17;
-// The ghost house picture: 5 x 3 cells from its top-left cell, which the
-// game's fixed house cells expect at (8, 5).
-constexpr int HouseWidth = 5, HouseHeight = 3;
-constexpr int HouseLeft = 8, HouseTop = 5;
-
-inline bool inField(int x, int y)
-{
-    return x >= 0 && x < FieldCols && y >= 0 && y < FieldRows;
-}
-
 class Maze {
 public:
     // All cells floor (0) and not given.

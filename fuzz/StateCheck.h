@@ -63,15 +63,15 @@ inline std::string checkState(const Game &game, const test::FakeHost &host, Stat
     if (s.powerMode != 0 && s.powerMode != 1)
         return fail("powerMode", s.powerMode);
 
-    if (s.playerY < 0 || s.playerY > 16)
+    if (s.playerY < 0 || s.playerY > FieldLastRow)
         return fail("playerY", s.playerY);
-    if (s.playerX < 0 || s.playerX > 21)
+    if (s.playerX < 0 || s.playerX > TunnelWaitX)
         return fail("playerX", s.playerX);
-    if (s.playerX == 21 && rules.strictTunnel && s.playerY != TunnelRow)
+    if (s.playerX == TunnelWaitX && rules.strictTunnel && s.playerY != TunnelRow)
         return "the player stands in column 21 outside the tunnel row, at row " + std::to_string(s.playerY);
     for (int i = 0; i < GhostCount; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        if (s.ghostX[k] < 0 || s.ghostX[k] > 20 || s.ghostY[k] < 0 || s.ghostY[k] > 16)
+        if (!inField(s.ghostX[k], s.ghostY[k]))
             return "ghost " + std::to_string(i) + " at (" + std::to_string(s.ghostX[k]) + ", " +
                    std::to_string(s.ghostY[k]) + ")";
         if (s.ghostSide[k] != SideLeft && s.ghostSide[k] != SideRight)

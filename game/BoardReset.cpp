@@ -17,7 +17,9 @@ int Game::scaledDraw(float r, int scale)
 bool Game::start()
 {
     const std::string path = out_.levelPath();
-    const LevelResult read = readLevelFile(path, s_.board, out_.decimalSeparator());
+    const std::string *bytes = out_.levelBytes();
+    const LevelResult read = bytes ? readLevelBytes(*bytes, s_.board, out_.decimalSeparator())
+                                   : readLevelFile(path, s_.board, out_.decimalSeparator());
     if (!read.ok()) {
         // The reset stops at the fault with the board partly loaded. The
         // game is stopped before the message is shown, so that no timer

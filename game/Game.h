@@ -73,7 +73,6 @@ private:
     // reset, or the game over. False when the tick ends here.
     bool loseLife();
     void completeLevel();
-    bool wayOpen(i16 direction) const;
     void setRun(RunState run);
     // The whole part of scale × r for a draw r in [0, 1), kept within 0..scale-1.
     static int scaledDraw(float r, int scale);

@@ -6,61 +6,19 @@
 #include <stdexcept>
 #include <string>
 
+#include "BoardRules.h"
 #include "Timers.h"
 
 namespace dotrun {
 
-using i16 = std::int16_t;
-
-constexpr int BoardCols = 22;  // columns 0..21
-constexpr int BoardRows = 18;  // rows 0..17
 constexpr int CellPixels = 20;
-
-// Cell codes: what occupies a cell and which sprite draws it.
-constexpr i16 CellEmpty = 0;
-constexpr i16 CellDot = 1;
-constexpr i16 CellPellet = 2;
-constexpr i16 CellPlayerLeft = 3;
-constexpr i16 CellPlayerRight = 4;
-constexpr i16 CellPlayerDown = 5;
-constexpr i16 CellPlayerUp = 6;
-constexpr i16 CellGhostRed = 7;
-constexpr i16 CellGhostBlue = 8;
-constexpr i16 CellGrave = 9;
-constexpr i16 CellEndLeft = 11;
-constexpr i16 CellEndRight = 12;
-constexpr i16 CellEndTop = 13;
-constexpr i16 CellEndBottom = 14;
-constexpr i16 CellWallVertical = 15;
-constexpr i16 CellWallHorizontal = 16;
-constexpr i16 CellGhostHouse = 17;
-constexpr i16 CellCovered = 20;
-
-// Player directions; each equals the player's cell code for that facing.
-constexpr i16 DirLeft = 3;
-constexpr i16 DirRight = 4;
-constexpr i16 DirDown = 5;
-constexpr i16 DirUp = 6;
-
-// Ghost patrol headings.
-constexpr i16 SideLeft = 1;
-constexpr i16 SideRight = 2;
-
-// Fixed positions (column, row).
-constexpr int PlayerStartX = 10, PlayerStartY = 8;
-constexpr int HouseRow = 6;
-constexpr int HouseCentreX = 10;
-constexpr int LeftWaitX = 9;
-constexpr int RightWaitX = 11;
-constexpr int HouseExitX = 10, HouseExitY = 4;
-constexpr int TunnelRow = 6;
-constexpr int TunnelLeftX = 0, TunnelRightX = 20;
 
 constexpr int GhostCount = 3;
 constexpr int DotsPerLevel = 212;
 
-// animFrame before the first draw of the run.
+// animFrame before the first draw of the run, and the frame that draw shows.
 constexpr i16 AnimUnset = -1;
+constexpr i16 FirstFrame = 1;
 
 // A board access outside columns 0..21 or rows 0..17. The access never
 // reaches memory; the caller learns of it through this exception.

@@ -7,10 +7,6 @@ namespace dotrun {
 
 namespace {
 
-// Ordinary steps may enter a code below this; moves in the house need a code below 3.
-constexpr i16 GhostOpenBelow = 7;
-constexpr i16 HouseOpenBelow = 3;
-
 void checkIndex(int i)
 {
     if (i < 0 || i >= GhostCount)
@@ -59,7 +55,7 @@ void Game::moveGhost(int i)
 
     // House rules, by position alone.
     if (gy == HouseRow && (gx == LeftWaitX || gx == RightWaitX)) {
-        if (b(HouseCentreX, HouseRow) < HouseOpenBelow) {
+        if (ghostMayMoveInHouse(b(HouseCentreX, HouseRow))) {
             // The centre always receives the red ghost's code, and the
             // waiting cell is left empty rather than restored.
             b(HouseCentreX, HouseRow) = CellGhostRed;
@@ -69,7 +65,7 @@ void Game::moveGhost(int i)
         return;
     }
     if (gx == HouseCentreX && gy == HouseRow) {
-        if (b(HouseExitX, HouseExitY) < HouseOpenBelow) {
+        if (ghostMayMoveInHouse(b(HouseExitX, HouseExitY))) {
             s_.ghostUnder[k] = b(HouseExitX, HouseExitY);
             b(HouseExitX, HouseExitY) = b(HouseCentreX, HouseRow);
             s_.ghostY[k] = HouseExitY;
@@ -82,22 +78,22 @@ void Game::moveGhost(int i)
     const int py = s_.playerY;
     if (s_.powerMode == 0) {
         if (py < gy) {
-            if (b(gx, gy - 1) < GhostOpenBelow) {
+            if (ghostMayStep(b(gx, gy - 1))) {
                 stepGhost(i, GhostStep::Up);
                 return;
             }
         } else if (py > gy) {
-            if (b(gx, gy + 1) < GhostOpenBelow) {
+            if (ghostMayStep(b(gx, gy + 1))) {
                 stepGhost(i, GhostStep::Down);
                 return;
             }
         }
     } else {
-        if (!(py < gy) && gy >= 1 && b(gx, gy - 1) < GhostOpenBelow) {
+        if (!(py < gy) && roomUp(gy) && ghostMayStep(b(gx, gy - 1))) {
             stepGhost(i, GhostStep::Up);
             return;
         }
-        if (!(py > gy) && gy <= 15 && b(gx, gy + 1) < GhostOpenBelow) {
+        if (!(py > gy) && roomDown(gy) && ghostMayStep(b(gx, gy + 1))) {
             stepGhost(i, GhostStep::Down);
             return;
         }
@@ -106,16 +102,16 @@ void Game::moveGhost(int i)
     // Patrol. The side limits are column 0 on the left and column 20 on the
     // right; a reversal uses up the ghost's action.
     if (s_.ghostSide[k] == SideLeft) {
-        if (gx < 1)
+        if (!roomLeft(gx))
             s_.ghostSide[k] = SideRight;
-        else if (b(gx - 1, gy) < GhostOpenBelow)
+        else if (ghostMayStep(b(gx - 1, gy)))
             stepGhost(i, GhostStep::Left);
         else
             s_.ghostSide[k] = SideRight;
     } else {
-        if (gx > 19)
+        if (!roomRight(gx))
             s_.ghostSide[k] = SideLeft;
-        else if (b(gx + 1, gy) < GhostOpenBelow)
+        else if (ghostMayStep(b(gx + 1, gy)))
             stepGhost(i, GhostStep::Right);
         else
             s_.ghostSide[k] = SideLeft;

@@ -285,6 +285,19 @@ LevelResult readLevel(std::string_view text, Board &board, char separator)
     return reader.finish();
 }
 
+namespace {
+
+// A level that gives no cell would leave a board that can be neither won nor
+// lost.
+LevelResult noCellIsAFault(LevelResult result)
+{
+    if (result.ok() && result.cells == 0)
+        result.fault = LevelFault::Empty;
+    return result;
+}
+
+}  // namespace
+
 LevelResult readLevelFile(const std::string &path, Board &board, char separator)
 {
     // O_NONBLOCK: a FIFO in the file's place must not hang the program.
@@ -311,13 +324,12 @@ LevelResult readLevelFile(const std::string &path, Board &board, char separator)
             break;
     }
     ::close(fd);
+    return noCellIsAFault(reader.finish());
+}
 
-    LevelResult result = reader.finish();
-    // A file that gives no cell would leave a board that can be neither won
-    // nor lost.
-    if (result.ok() && result.cells == 0)
-        result.fault = LevelFault::Empty;
-    return result;
+LevelResult readLevelBytes(std::string_view bytes, Board &board, char separator)
+{
+    return noCellIsAFault(readLevel(bytes, board, separator));
 }
 
 std::string levelFaultMessage(const LevelResult &result, const std::string &path)

@@ -122,6 +122,10 @@ LevelResult readLevel(std::string_view text, Board &board, char separator = '.')
 // a device or a directory in the file's place is Missing; opening never waits.
 LevelResult readLevelFile(const std::string &path, Board &board, char separator = '.');
 
+// The same over bytes held in memory: readLevel's result, with a text that
+// gives no cell at all the fault Empty, as for a file.
+LevelResult readLevelBytes(std::string_view bytes, Board &board, char separator = '.');
+
 // The user-visible Russian text for a fault in the file at path.
 std::string levelFaultMessage(const LevelResult &result, const std::string &path);
 

@@ -4,14 +4,10 @@ namespace dotrun {
 
 namespace {
 
-// Pellets are placed only in columns 0..19 and rows 0..15.
-constexpr int SpawnCols = 20;
-constexpr int SpawnRows = 16;
-
 bool spawnAreaHasCandidate(const Board &b)
 {
-    for (int row = 0; row < SpawnRows; ++row)
-        for (int column = 0; column < SpawnCols; ++column)
+    for (int row = 0; row < PelletRows; ++row)
+        for (int column = 0; column < PelletCols; ++column)
             if (b(column, row) <= CellDot)
                 return true;
     return false;
@@ -34,8 +30,8 @@ void Game::spawnPellet()
 
     int column = 0, row = 0;
     do {
-        column = scaledDraw(out_.nextRandom(), SpawnCols);
-        row = scaledDraw(out_.nextRandom(), SpawnRows);
+        column = scaledDraw(out_.nextRandom(), PelletCols);
+        row = scaledDraw(out_.nextRandom(), PelletRows);
     } while (b(column, row) > CellDot);
 
     // A search that ends on a dot (or a negative code) places nothing, and

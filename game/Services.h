@@ -22,6 +22,9 @@ public:
 
     // The path of the level file map.dat.
     virtual std::string levelPath() const = 0;
+    // The level file's bytes when the outside holds them itself (the maze a
+    // recording carries), else null: the game reads the file at levelPath().
+    virtual const std::string *levelBytes() const { return nullptr; }
     // The system's decimal separator; the level file accepts it beside ".".
     virtual char decimalSeparator() const { return '.'; }
 

@@ -8,7 +8,6 @@ namespace dotrun {
 
 namespace {
 
-constexpr i16 PlayerOpenMax = 2;  // the player enters codes of 2 or less
 constexpr int I16Max = std::numeric_limits<i16>::max();
 constexpr int I16Min = std::numeric_limits<i16>::min();
 
@@ -54,19 +53,6 @@ int tickIntervalForLevel(int level)
     constexpr int Fastest = 2;
     const double ms = roundHalfEven(102.5 - 2.5 * static_cast<double>(level));
     return ms < Fastest ? Fastest : static_cast<int>(ms);
-}
-
-bool Game::wayOpen(i16 direction) const
-{
-    const int x = s_.playerX;
-    const int y = s_.playerY;
-    switch (direction) {
-    case DirLeft: return x > 0 && s_.board(x - 1, y) <= PlayerOpenMax;
-    case DirRight: return x < 20 && s_.board(x + 1, y) <= PlayerOpenMax;
-    case DirDown: return y < 16 && s_.board(x, y + 1) <= PlayerOpenMax;
-    case DirUp: return y > 0 && s_.board(x, y - 1) <= PlayerOpenMax;
-    default: return false;
-    }
 }
 
 bool Game::loseLife()
@@ -121,32 +107,12 @@ void Game::tick()
     draw();
     s_.board(s_.playerX, s_.playerY) = CellEmpty;
 
-    if (s_.playerX == TunnelLeftX && s_.playerY == TunnelRow && s_.playerDir == DirLeft) {
-        s_.playerX = 21;
-        s_.wantedDir = DirLeft;
-    }
-    // The wrap to the left edge lands in column -1, off the board, and only
-    // the move of this same tick brings the player on to column 0. So it is
-    // made only when column 0 is open; otherwise column 20 acts as a wall
-    // and the wrap is tried again at the next tick.
-    if (s_.playerX == TunnelRightX && s_.playerY == TunnelRow && s_.playerDir == DirRight &&
-        s_.board(TunnelLeftX, TunnelRow) <= PlayerOpenMax) {
-        s_.playerX = -1;
-        s_.wantedDir = DirRight;
-    }
-
-    if (s_.wantedDir >= DirLeft && s_.wantedDir <= DirUp && wayOpen(s_.wantedDir))
-        s_.playerDir = s_.wantedDir;
-
-    if (wayOpen(s_.playerDir)) {
-        switch (s_.playerDir) {
-        case DirLeft: s_.playerX = static_cast<i16>(s_.playerX - 1); break;
-        case DirRight: s_.playerX = static_cast<i16>(s_.playerX + 1); break;
-        case DirDown: s_.playerY = static_cast<i16>(s_.playerY + 1); break;
-        case DirUp: s_.playerY = static_cast<i16>(s_.playerY - 1); break;
-        default: break;
-        }
-    }
+    PlayerPlace p{s_.playerX, s_.playerY, s_.playerDir, s_.wantedDir};
+    movePlayer(p, [this](int x, int y) { return s_.board(x, y); });
+    s_.playerX = static_cast<i16>(p.x);
+    s_.playerY = static_cast<i16>(p.y);
+    s_.playerDir = p.dir;
+    s_.wantedDir = p.wanted;
 
     i16 &cell = s_.board(s_.playerX, s_.playerY);
     if (cell == CellPellet)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <limits>
 #include <stdexcept>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -30,9 +31,8 @@ enum class Lock { Taken, NoLocks, GivenUp };
 // releases it. While another game holds it, this tries again every few
 // milliseconds for as long as wait agrees. Where the file system has no locks
 // (ENOLCK, EOPNOTSUPP, ...) the operation goes on without it.
-Lock lockFile(int fd, int operation, const LockWait &wait)
+Lock lockFile(int fd, int operation, const LockWait &wait, std::chrono::steady_clock::time_point start)
 {
-    const auto start = std::chrono::steady_clock::now();
     for (;;) {
         if (::flock(fd, operation | LOCK_NB) == 0)
             return Lock::Taken;
@@ -66,11 +66,97 @@ std::string notAFileReason(const std::string &path, const struct stat &st)
     return texts::NotARegularFile;
 }
 
-// Whole-file line counting for the end repair stops here: beyond it only the
-// end of the file is read, so no append keeps the lock long on a huge file.
-constexpr off_t kCountedRepairBytes = 1 << 20;
-// How much of the end a repair reads on a larger file.
-constexpr off_t kRepairTail = 64 * 1024;
+// score.dat opened, checked to be a regular file and locked, closed (and so
+// unlocked) when it goes. After the lock is taken the file must still be the
+// one at the path: another program may have replaced score.dat (a rename
+// over it, a removal) while this one waited, and a record written to the old
+// file would be lost with it. Then the file is opened and locked again.
+class LockedFile {
+public:
+    enum Status { Locked, Missing, Failed };
+
+    LockedFile(const std::string &path, int flags, int lock, const LockWait &wait) : path_(path)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        // A file replaced again and again while each lock is waited for is
+        // unlikely past a few rounds; the last round's file is used then.
+        for (int round = 0;; ++round) {
+            fd_ = ::open(path.c_str(), flags, 0666);
+            if (fd_ < 0 && errno == EACCES && (flags & O_ACCMODE) == O_RDWR) {
+                // Read access lets an append see how the file ends; a file
+                // that may be written but not read still takes the record.
+                flags = (flags & ~O_ACCMODE) | O_WRONLY;
+                fd_ = ::open(path.c_str(), flags, 0666);
+            }
+            if (fd_ < 0) {
+                fail(errno == ENOENT && !(flags & O_CREAT) ? Missing : Failed, texts::pathReason(path, errno));
+                return;
+            }
+            readable_ = (flags & O_ACCMODE) != O_WRONLY;
+            if (::fstat(fd_, &st_) != 0) {
+                fail(Failed, texts::systemReason(errno));
+                return;
+            }
+            if (std::string reason = notAFileReason(path, st_); !reason.empty()) {
+                fail(Failed, reason);
+                return;
+            }
+            if (lockFile(fd_, lock, wait, start) == Lock::GivenUp) {
+                fail(Failed, texts::WaitGivenUp);
+                return;
+            }
+            struct stat now {};
+            const bool same = ::stat(path.c_str(), &now) == 0 && now.st_dev == st_.st_dev && now.st_ino == st_.st_ino;
+            if (same || round >= kReplacedRounds)
+                break;
+            ::close(fd_);
+            fd_ = -1;
+        }
+        // The size under the lock.
+        if (::fstat(fd_, &st_) != 0)
+            st_.st_size = 0;
+    }
+    ~LockedFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    LockedFile(const LockedFile &) = delete;
+    LockedFile &operator=(const LockedFile &) = delete;
+
+    Status status() const { return status_; }
+    const std::string &reason() const { return reason_; }
+    int fd() const { return fd_; }
+    bool readable() const { return readable_; }
+    off_t size() const { return st_.st_size; }
+    // Closes the file; the system's reason when closing reports a failure.
+    std::string close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0 && errno != EINTR)
+            return texts::systemReason(errno);
+        return {};
+    }
+
+private:
+    static constexpr int kReplacedRounds = 100;
+    void fail(Status status, std::string reason)
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+        status_ = status;
+        reason_ = std::move(reason);
+    }
+
+    std::string path_;
+    int fd_ = -1;
+    Status status_ = Locked;
+    std::string reason_;
+    bool readable_ = true;
+    struct stat st_ {};
+};
 
 // Reads size bytes at offset; false when the file cannot be read.
 bool readAt(int fd, char *buffer, std::size_t size, off_t offset)
@@ -88,6 +174,25 @@ bool readAt(int fd, char *buffer, std::size_t size, off_t offset)
     return true;
 }
 
+// The count of CR bytes in data, eight bytes at a time.
+std::uint64_t countCRs(const char *data, std::size_t size)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ull, crs = ones * '\r', low7 = ones * 0x7F;
+    std::uint64_t count = 0;
+    std::size_t k = 0;
+    for (; k + 8 <= size; k += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + k, 8);
+        const std::uint64_t x = word ^ crs;  // a zero byte where a CR was
+        // The high bit of each byte that is zero, without carries between bytes.
+        const std::uint64_t zero = ~(((x & low7) + low7) | x | low7);
+        count += static_cast<std::uint64_t>(__builtin_popcountll(zero));
+    }
+    for (; k < size; ++k)
+        count += data[k] == '\r' ? 1 : 0;
+    return count;
+}
+
 // Whether a line's text is what a score line holds: empty (as an earlier
 // repair leaves it) or a number.
 bool looksLikeScore(std::string_view line)
@@ -99,16 +204,17 @@ bool looksLikeScore(std::string_view line)
 // given the open file of size bytes. Lines end at CR (an LF right after it
 // belongs to the CR). A last line without its CR LF gets one, and a name line
 // without its score line gets an empty one: each old record then reads as it
-// read before, and the new record stands on its own. Up to
-// kCountedRepairBytes the lines are counted; a larger file is judged by its
-// last line alone: a number or nothing is a score line, anything else a name
-// line. Empty when the file cannot be read.
+// read before, and the new record stands on its own. Whether the last line is
+// a name line follows from the count of the file's lines, read in blocks up
+// to kCountedRepairBytes; a larger file is judged by its last line alone: a
+// number or nothing is a score line, anything else a name line. Empty when
+// the file cannot be read.
 std::string recordBoundaryRepair(int fd, off_t size)
 {
     if (size <= 0)
         return {};
-    const bool counted = size <= kCountedRepairBytes;
-    const off_t from = counted ? 0 : size - kRepairTail;
+    const bool counted = static_cast<std::uint64_t>(size) <= kCountedRepairBytes;
+    const off_t from = counted ? std::max<off_t>(0, size - kRepairTail) : size - kRepairTail;
     std::string tail(static_cast<std::size_t>(size - from), '\0');
     if (!readAt(fd, tail.data(), tail.size(), from))
         return {};
@@ -118,7 +224,15 @@ std::string recordBoundaryRepair(int fd, off_t size)
     const bool openLine = last != '\r' && !(last == '\n' && beforeLast == '\r');
     bool nameLast;  // the last line is a name line
     if (counted) {
-        const auto crs = static_cast<unsigned long long>(std::count(tail.begin(), tail.end(), '\r'));
+        std::uint64_t crs = countCRs(tail.data(), tail.size());
+        std::string block(static_cast<std::size_t>(std::min<off_t>(from, kScoreReadBlock)), '\0');
+        for (off_t at = 0; at < from;) {
+            const auto n = static_cast<std::size_t>(std::min<off_t>(from - at, static_cast<off_t>(block.size())));
+            if (!readAt(fd, block.data(), n, at))
+                return {};
+            crs += countCRs(block.data(), n);
+            at += static_cast<off_t>(n);
+        }
         nameLast = (crs + (openLine ? 1 : 0)) % 2 == 1;
     } else {
         // The last line's text: from the CR before it to its end.
@@ -176,7 +290,7 @@ ScoreFileResult readFailure(const std::string &path, const std::string &reason)
 
 ScoreTable::ScoreTable(std::string bytes) : bytes_(std::move(bytes))
 {
-    if (bytes_.size() > 0xFFFFFFFFull)
+    if (bytes_.size() > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("score file text over 4 GiB");
     const char *data = bytes_.data();
     const std::size_t size = bytes_.size();
@@ -253,58 +367,32 @@ ScoreFileResult appendScore(const std::string &dir, const std::string &name, std
     const std::string path = scoreFilePath(dir);
     const std::string record = encodeScoreRecord(name, score);
 
-    // Read access lets the append see how the file ends; a file that may be
-    // written but not read still takes the record, without that check.
     // O_NONBLOCK: a FIFO in the file's place must not hang the program.
-    constexpr int flags = O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK;
-    bool readable = true;
-    int fd = ::open(path.c_str(), O_RDWR | flags, 0666);
-    if (fd < 0 && errno == EACCES) {
-        readable = false;
-        fd = ::open(path.c_str(), O_WRONLY | flags, 0666);
-    }
-    if (fd < 0)
-        return appendFailure(path, texts::pathReason(path, errno));
-
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return appendFailure(path, texts::systemReason(err));
-    }
-    if (const std::string reason = notAFileReason(path, st); !reason.empty()) {
-        ::close(fd);
-        return appendFailure(path, reason);
-    }
-
-    if (lockFile(fd, LOCK_EX, wait) == Lock::GivenUp) {
-        ::close(fd);
-        return appendFailure(path, texts::WaitGivenUp);
-    }
+    LockedFile file(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, LOCK_EX, wait);
+    if (file.status() != LockedFile::Locked)
+        return appendFailure(path, file.reason());
     // The size under the lock: no other game appends or clears until the
     // record and its clean-up are done.
-    off_t before = 0;
-    if (::fstat(fd, &st) == 0)
-        before = st.st_size;
-    const std::string bytes = readable ? recordBoundaryRepair(fd, before) + record : record;
+    const off_t before = file.size();
+    const std::string bytes = file.readable() ? recordBoundaryRepair(file.fd(), before) + record : record;
 
     int writeErr = 0;
-    const std::size_t written = writeAll(fd, bytes, writeErr);
+    const std::size_t written = writeAll(file.fd(), bytes, writeErr);
     if (written != bytes.size()) {
         std::string reason = writeErr != 0 ? texts::systemReason(writeErr) : texts::PartlyWritten;
         // Remove only this append's own bytes: cut back when the file ends
         // with them, never grow it, never cut another writer's bytes.
         if (written > 0) {
             struct stat after {};
-            const bool ownEnd = ::fstat(fd, &after) == 0 && after.st_size == before + static_cast<off_t>(written);
-            if (!ownEnd || ::ftruncate(fd, before) != 0)
+            const bool ownEnd =
+                ::fstat(file.fd(), &after) == 0 && after.st_size == before + static_cast<off_t>(written);
+            if (!ownEnd || ::ftruncate(file.fd(), before) != 0)
                 reason += texts::NotRestored;
         }
-        ::close(fd);
         return appendFailure(path, reason);
     }
-    if (::close(fd) != 0 && errno != EINTR)
-        return appendFailure(path, texts::systemReason(errno));
+    if (const std::string reason = file.close(); !reason.empty())
+        return appendFailure(path, reason);
     return {};
 }
 
@@ -315,38 +403,17 @@ ScoreTable loadScoreTable(const std::string &dir, ScoreFileResult *result, const
     ScoreFileResult &out = result ? *result : ignored;
     out = {};
 
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        // No file yet (before the first game over): an empty table.
-        if (errno != ENOENT)
-            out = readFailure(path, texts::pathReason(path, errno));
-        return {};
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int err = errno;
-        ::close(fd);
-        out = readFailure(path, texts::systemReason(err));
-        return {};
-    }
-    if (const std::string reason = notAFileReason(path, st); !reason.empty()) {
-        ::close(fd);
-        out = readFailure(path, reason);
-        return {};
-    }
-
     // Shared: reads go on side by side, but never meet half an append. The
     // lock is held for one bounded read of at most kMaxShownScoreBytes.
-    if (lockFile(fd, LOCK_SH, wait) == Lock::GivenUp) {
-        ::close(fd);
-        out = readFailure(path, texts::WaitGivenUp);
+    LockedFile file(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK, LOCK_SH, wait);
+    if (file.status() == LockedFile::Missing)
+        return {};  // no file yet (before the first game over): an empty table
+    if (file.status() != LockedFile::Locked) {
+        out = readFailure(path, file.reason());
         return {};
     }
-    if (::fstat(fd, &st) != 0)
-        st.st_size = 0;
-    const auto size = static_cast<std::uint64_t>(st.st_size);
+    const auto size = static_cast<std::uint64_t>(file.size());
     if (size > kMaxShownScoreBytes) {
-        ::close(fd);
         out = readFailure(path, texts::scoreTooLargeToShow(size, kMaxShownScoreBytes));
         return {};
     }
@@ -357,20 +424,18 @@ ScoreTable loadScoreTable(const std::string &dir, ScoreFileResult *result, const
     bytes.resize(static_cast<std::size_t>(size));
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const std::size_t want = std::min<std::size_t>(bytes.size() - done, 1 << 20);
-        const ssize_t n = ::read(fd, bytes.data() + done, want);
+        const std::size_t want = std::min<std::size_t>(bytes.size() - done, kScoreReadBlock);
+        const ssize_t n = ::read(file.fd(), bytes.data() + done, want);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
         } else if (n == 0) {
             break;  // cut shorter meanwhile
         } else if (errno != EINTR) {
-            const int err = errno;
-            ::close(fd);
-            out = readFailure(path, texts::systemReason(err));
+            out = readFailure(path, texts::systemReason(errno));
             return {};
         }
     }
-    ::close(fd);
+    file.close();
     bytes.resize(done);
     return ScoreTable(std::move(bytes));
 }
@@ -390,30 +455,13 @@ ScoreFileResult clearScores(const std::string &dir, const LockWait &wait)
     const std::string path = scoreFilePath(dir);
     // No O_TRUNC: the file is emptied under the lock, never in the middle of
     // another game's append.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd < 0)
-        return clearFailure(path, texts::pathReason(path, errno));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return clearFailure(path, texts::systemReason(err));
-    }
-    if (const std::string reason = notAFileReason(path, st); !reason.empty()) {
-        ::close(fd);
-        return clearFailure(path, reason);
-    }
-    if (lockFile(fd, LOCK_EX, wait) == Lock::GivenUp) {
-        ::close(fd);
-        return clearFailure(path, texts::WaitGivenUp);
-    }
-    if (::ftruncate(fd, 0) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return clearFailure(path, texts::systemReason(err));
-    }
-    if (::close(fd) != 0 && errno != EINTR)
+    LockedFile file(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, LOCK_EX, wait);
+    if (file.status() != LockedFile::Locked)
+        return clearFailure(path, file.reason());
+    if (::ftruncate(file.fd(), 0) != 0)
         return clearFailure(path, texts::systemReason(errno));
+    if (const std::string reason = file.close(); !reason.empty())
+        return clearFailure(path, reason);
     return {};
 }
 

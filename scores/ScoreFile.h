@@ -26,12 +26,25 @@ struct ScoreFileResult {
 // one, an operation waits as long as the other game holds the lock.
 using LockWait = std::function<bool(long long waitedMs)>;
 
+// The size limits on score.dat, all in one place.
+//
 // The largest score.dat the rating window shows. 64 MiB hold over three
 // million records of a 15-letter name (some 20 bytes each, far more games than
 // anybody plays), the window's copy stays a small multiple of that, and
 // reading it under the shared lock takes well under a second, so another
 // game's save never waits long. Larger files still take new records.
 inline constexpr std::uint64_t kMaxShownScoreBytes = 64ull << 20;
+// The ranges of ScoreTable's lines are 32-bit.
+static_assert(kMaxShownScoreBytes <= 0xFFFFFFFFull, "a shown score file must fit the table's offsets");
+// An append that finds the file ending inside a record counts the file's lines
+// to know whether its last line is a name or a score line, in blocks, up to
+// this size (some 0.2 s from memory, under the exclusive lock). A larger file
+// is judged by its last line alone: a number or nothing is a score line.
+inline constexpr std::uint64_t kCountedRepairBytes = 256ull << 20;
+// How much of a larger file's end that judgement reads.
+inline constexpr std::int64_t kRepairTail = 64 * 1024;
+// The block in which the file is read.
+inline constexpr std::size_t kScoreReadBlock = 1 << 20;
 
 // The records of a score file as the rating window holds them: the file's
 // bytes (Windows-1251) once, and where each line lies in them. A table of a
@@ -82,8 +95,10 @@ std::string encodeScoreRecord(const std::string &name, std::int16_t score);
 // does it go on without. A file that ends inside a record is first brought to
 // a record boundary: a last line without CR LF gets it, a name line without a
 // score line gets an empty score line, so old records read as before (up to
-// 1 MiB the whole file is counted; beyond, only its last lines are looked at,
-// a last line that is empty or a number counting as a score line). When the
+// kCountedRepairBytes the file's lines are counted, exactly; beyond, only its
+// last line is looked at, one that is empty or a number counting as a score
+// line). After the lock is taken, the file must still be the one at the path;
+// a score.dat replaced meanwhile (renamed over, removed) is opened again. When the
 // write fails or comes out short, the append removes its own bytes again, and
 // only those: the file is cut back to its size before the append if it still
 // ends with them. On failure ok is false and error says what went wrong. Only

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include "Form1.h"
 #include "Form2.h"
@@ -58,6 +57,8 @@ void Player::run()
         std::optional<Command> c = take();
         if (!c) {
             atEnd_ = !ended_;
+            if (atEnd_ && unfinished())
+                halt(PlayerStop::Unfinished, current_);
             return;
         }
         if (!execute(*c))
@@ -148,8 +149,15 @@ float Player::recordedRandom()
             }
         }
     }
-    halt(PlayerStop::NoRandom, current_);
+    // At the end of a recording cut off in the middle of an event the values
+    // drawn in it were never written: the game stopped recording there.
+    halt(!reader_.peek() && unfinished() ? PlayerStop::Unfinished : PlayerStop::NoRandom, current_);
     return 0.0f;
+}
+
+bool Player::unfinished()
+{
+    return reader_.endPromised() && !reader_.endSeen();
 }
 
 bool Player::execute(const Command &c)
@@ -250,12 +258,19 @@ bool Player::startUp(const Command &c)
 
 bool Player::useMaze(const Command &c)
 {
-    // The maze the recording was made on, wherever it is played.
-    maze_ = std::make_unique<QTemporaryDir>();
-    const QString path = maze_->filePath(QString::fromLatin1(LevelFileName));
-    QFile file(path);
-    if (maze_->isValid() && file.open(QIODevice::WriteOnly) && file.write(c.bytes) == c.bytes.size() && file.flush())
-        platform_.levelFile = path;
+    // The maze the recording was made on, wherever it is played: the game
+    // reads it from memory. It is checked here as the game reads a level
+    // file, so that a broken one is named before anything is played.
+    std::string bytes = c.bytes.toStdString();
+    Board board{};
+    PlayerStop why;
+    why.level = readLevelBytes(bytes, board, platform_.decimalSeparator());
+    if (!why.level.ok()) {
+        why.kind = PlayerStop::MazeNotALevel;
+        why.command = c;
+        return halt(why);
+    }
+    platform_.levelBytesHeld = std::move(bytes);
     return true;
 }
 
@@ -271,6 +286,12 @@ bool Player::compareState(const Command &c)
             PlayerStop why;
             why.kind = PlayerStop::StateDiffers;
             why.command = c;
+            // The block's lines follow its header one a line: the stop names
+            // the one that differs (the header when the block lacks it).
+            if (k < c.lines.size()) {
+                why.command.line = c.line + 1 + static_cast<int>(k);
+                why.command.text = QStringLiteral("# ") + recorded;
+            }
             why.recorded = recorded;
             why.played = played;
             return halt(why);

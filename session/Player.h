@@ -46,11 +46,11 @@
 
 #include <QString>
 
+#include "LevelFile.h"
 #include "Script.h"
 #include "VirtualPlatform.h"
 
 class QPushButton;
-class QTemporaryDir;
 class QWidget;
 
 namespace dotrun {
@@ -79,12 +79,19 @@ struct PlayerStop {
         NoBox,
         CloseWithoutBox,
         StateDiffers,
+        // The recording's maze block is no sound level file (level says why).
+        MazeNotALevel,
+        // Not a fault: a recording that promised an end mark ends without it
+        // (the game stopped recording there: it was killed, its display went
+        // away); all its whole events have played, up to command.
+        Unfinished,
     };
     Kind kind = Syntax;
-    script::Command command;  // the line it is about
+    script::Command command;  // the line it is about (StateDiffers: the block's line that differs)
     long long clock = 0;      // TimerNotDue: the clock
     QString recorded;         // StateDiffers: the first line that differs,
     QString played;           // as recorded and as played
+    LevelResult level;        // MazeNotALevel: the fault, in the block's own lines
 };
 
 // What differs between the front ends.
@@ -138,6 +145,8 @@ public:
 private:
     void whileBoxOpen();
     float recordedRandom();
+    // The input promised an end mark, and it has not come.
+    bool unfinished();
     // Returns false once nothing more is to be played.
     bool execute(const script::Command &c);
     // The next command the front admits.
@@ -156,7 +165,6 @@ private:
     script::Reader &reader_;
     VirtualPlatform platform_;
     std::unique_ptr<Form1> form_;
-    std::unique_ptr<QTemporaryDir> maze_;
     script::Command current_;  // the command being run
     bool ended_ = false;
     bool halted_ = false;  // stopped early: the game's events play on unseen

@@ -2,6 +2,11 @@
 
 #include <cerrno>
 
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +34,14 @@ Recorder::~Recorder()
 {
     if (platform_.observer() == this)
         platform_.setObserver(nullptr);
+    discardPart();
+}
+
+mode_t Recorder::currentUmask()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
 }
 
 std::string Recorder::lastReason() const
@@ -36,39 +49,97 @@ std::string Recorder::lastReason() const
     return errno != 0 ? texts::systemReason(errno) : file_.errorString().toStdString();
 }
 
+namespace {
+
+// The prefix of the files a recording is written to before the name is
+// given: "DIR/.NAME.dotrun-PID-", then six letters of mkostemp.
+std::string partPrefix(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    return dir + "." + base + ".dotrun-";
+}
+
+// Removes what recordings of path left there when their games were killed
+// before the name was given: the files whose process is gone.
+void removeStaleParts(const std::string &path)
+{
+    const std::string prefix = partPrefix(path);
+    const std::size_t slash = prefix.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : prefix.substr(0, slash);
+    const std::string start = prefix.substr(slash == std::string::npos ? 0 : slash + 1);
+    DIR *d = ::opendir(dir.c_str());
+    if (!d)
+        return;
+    while (const dirent *e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.rfind(start, 0) != 0)
+            continue;
+        char *end = nullptr;
+        const long pid = std::strtol(name.c_str() + start.size(), &end, 10);
+        if (pid <= 0 || !end || *end != '-' || std::strlen(end) != 7)
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            ::unlink((dir + "/" + name).c_str());
+    }
+    ::closedir(d);
+}
+
+}  // namespace
+
+std::string Recorder::replaceRefusal(const QByteArray &name)
+{
+    // Only a recording is replaced: whatever else lies at the path (the score
+    // table, a maze, anybody's file) stays as it is.
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        return errno == ENOENT ? std::string() : texts::pathReason(name.toStdString(), errno);
+    if (!S_ISREG(st.st_mode))
+        return S_ISDIR(st.st_mode) ? texts::ErrIsDirectory : texts::NotARegularFile;
+    if (st.st_size == 0)
+        return {};
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return texts::pathReason(name.toStdString(), errno);
+    const std::string magic = std::string(script::RecordingMagic);
+    std::string head(magic.size() + 2, '\0');
+    const ssize_t n = ::read(fd, head.data(), head.size());
+    ::close(fd);
+    head.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    const bool recording = head.rfind(magic + "\n", 0) == 0 || head.rfind(magic + "\r\n", 0) == 0 || head == magic;
+    return recording ? std::string() : texts::RecordOverOtherFile;
+}
+
 bool Recorder::open(const QString &path, QString *message)
 {
     auto refuse = [&](const std::string &reason) {
         *message = QString::fromStdString(texts::recordingNotCreated(path.toStdString(), reason));
-        file_.close();
+        discardPart();
         return false;
     };
-    // Opened without waiting (a FIFO without a reader would block for ever)
-    // and refused unless it is a regular file; only then emptied.
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
-    if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode))
-        return refuse(S_ISDIR(st.st_mode) ? texts::ErrIsDirectory : texts::NotARegularFile);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    path_ = QFile::encodeName(path);
+    removeStaleParts(path_.toStdString());
+    if (const std::string reason = replaceRefusal(path_); !reason.empty())
+        return refuse(reason);
+    // The recording is written beside the file, which it replaces only once
+    // the name has been given: a Cancel of the prompt, or a game killed
+    // before it, leaves the file as it was.
+    std::string part = partPrefix(path_.toStdString()) + std::to_string(::getpid()) + "-XXXXXX";
+    const int fd = ::mkostemp(part.data(), O_CLOEXEC);
     if (fd < 0)
-        return refuse(texts::pathReason(name.toStdString(), errno));
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return refuse(S_ISDIR(st.st_mode) ? texts::ErrIsDirectory : texts::NotARegularFile);
-    }
-    if (::ftruncate(fd, 0) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return refuse(texts::systemReason(err));
-    }
+        return refuse(texts::pathReason(path_.toStdString(), errno));
+    part_ = QByteArray::fromStdString(part);
+    ::fchmod(fd, 0666 & ~currentUmask());
     if (!file_.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return refuse(file_.errorString().toStdString());
     }
-    QByteArray heading = QByteArray(script::RecordingMagic) + "\n# Play it back with: dotrun --play FILE\n";
+    QByteArray heading =
+        QByteArray(script::RecordingMagic) + "\n# Play it back with: dotrun --play FILE\n" + script::EndPromise + "\n";
     // The maze goes with the recording, so that it plays the same anywhere.
     QFile level(QString::fromStdString(platform_.levelPath()));
-    constexpr qint64 LargestMaze = 1 << 20;
+    constexpr qint64 LargestMaze = script::MaxMazeBytes;
     if (level.open(QIODevice::ReadOnly) && level.size() <= LargestMaze) {
         const QByteArray bytes = level.read(LargestMaze + 1);
         if (bytes.size() <= LargestMaze)
@@ -80,6 +151,14 @@ bool Recorder::open(const QString &path, QString *message)
     recording_ = true;
     platform_.setObserver(this);
     return true;
+}
+
+void Recorder::discardPart()
+{
+    file_.close();
+    if (!part_.isEmpty())
+        ::unlink(part_.constData());
+    part_.clear();
 }
 
 void Recorder::watch(Form1 &form)
@@ -137,11 +216,31 @@ void Recorder::finish()
         file_.close();
         recording_ = false;
     }
+    discardPart();
 }
 
 void Recorder::nameGiven(const QString &name)
 {
-    record(name.isEmpty() ? QStringLiteral("name") : QStringLiteral("name ") + name);
+    if (!recording_)
+        return;
+    if (name.isEmpty()) {
+        // No game: the file at the path stays as it was.
+        recording_ = false;
+        discardPart();
+        return;
+    }
+    // The file may have changed since the start; only a recording is replaced.
+    if (const std::string reason = replaceRefusal(path_); !reason.empty()) {
+        errno = 0;
+        failedFor(reason);
+        return;
+    }
+    if (::rename(part_.constData(), path_.constData()) != 0) {
+        failedFor(texts::pathReason(path_.toStdString(), errno));
+        return;
+    }
+    part_.clear();
+    record(QStringLiteral("name ") + name);
     flush();
 }
 
@@ -212,6 +311,9 @@ void Recorder::end(const QString &lastLine)
         writeState("end");
     if (!lastLine.isEmpty())
         record(lastLine);
+    // The recording is whole: a playback that finds this line knows that
+    // nothing is missing after it.
+    write(QString::fromLatin1(script::EndMark));
     flush();
     file_.close();
     recording_ = false;
@@ -256,11 +358,16 @@ void Recorder::flush()
 
 void Recorder::failed()
 {
+    failedFor(lastReason());
+}
+
+void Recorder::failedFor(const std::string &reason)
+{
     // The game goes on without the recording. The message waits for the
     // event loop: it must not open in the middle of a game event.
-    const QString text = QString::fromStdString(texts::recordingBroken(file_.fileName().toStdString(), lastReason()));
+    const QString text = QString::fromStdString(texts::recordingBroken(path_.toStdString(), reason));
     recording_ = false;
-    file_.close();
+    discardPart();
     QPointer<Form1> form(form_);
     QtPlatform *platform = &platform_;
     QTimer::singleShot(0, platform, [platform, form, text] { platform->showMessage(form.data(), text); });

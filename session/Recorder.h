@@ -7,6 +7,8 @@
 // format, as comment lines; a game over leaves such a block as well.
 #pragma once
 
+#include <sys/types.h>
+
 #include <QFile>
 #include <QObject>
 #include <QPointer>
@@ -25,9 +27,11 @@ public:
     explicit Recorder(QtPlatform &platform, QObject *parent = nullptr);
     ~Recorder() override;
 
-    // Creates path (replacing a file there) and writes the heading with the
-    // maze the game plays on; false, with the user's message, when it cannot
-    // or when path is no regular file (a FIFO, a device, a directory).
+    // Writes the heading with the maze the game plays on to a new file beside
+    // path, which replaces path once the name has been given (a Cancel leaves
+    // path as it was). False, with the user's message, when it cannot, when
+    // path is no regular file (a FIFO, a device, a directory), or when a
+    // file there does not begin as a recording: only a recording is replaced.
     bool open(const QString &path, QString *message);
     // Listens to the window's keys and clicks, its closing and its rating
     // windows' (through their hooks and filters on those windows alone).
@@ -56,10 +60,18 @@ private:
     // The game ends: the last state, then the closing line if any.
     void end(const QString &lastLine = QString());
     void failed();
+    void failedFor(const std::string &reason);
     std::string lastReason() const;
+    // Why the file at name may not be replaced, or empty.
+    static std::string replaceRefusal(const QByteArray &name);
+    static mode_t currentUmask();
+    // Closes and removes the file written before the name was given.
+    void discardPart();
 
     QtPlatform &platform_;
     QFile file_;
+    QByteArray path_;  // the recording's file
+    QByteArray part_;  // the file beside it, until the name is given
     Form1 *form_ = nullptr;
     bool recording_ = false;
     bool shown_ = false;

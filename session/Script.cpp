@@ -391,10 +391,13 @@ Command Reader::mazeBlock(int line, const QString &text, long long size)
     std::string raw;
     bool cut = false;
     auto hex = [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)) != 0; };
+    // No more than the block says it holds (and no more than MaxMazeBytes)
+    // is kept; the lines beyond are read and dropped.
+    const long long kept = std::min(size, MaxMazeBytes) + 1;
     for (const std::string *next; (next = aheadRaw()) && next->rfind("#|", 0) == 0;) {
         this->line(raw, cut);
         c.cut = cut;
-        for (std::size_t k = 2; k < raw.size(); ++k) {
+        for (std::size_t k = 2; k < raw.size() && c.bytes.size() <= kept; ++k) {
             if (raw[k] == '%' && k + 2 < raw.size() && hex(raw[k + 1]) && hex(raw[k + 2])) {
                 c.bytes.append(static_cast<char>(std::stoi(raw.substr(k + 1, 2), nullptr, 16)));
                 k += 2;
@@ -402,13 +405,19 @@ Command Reader::mazeBlock(int line, const QString &text, long long size)
                 c.bytes.append(raw[k]);
             }
         }
-        c.bytes.append('\n');
+        if (c.bytes.size() <= kept)
+            c.bytes.append('\n');
     }
     // A last line without a line end was written with a "\n" too many.
     if (c.bytes.size() == size + 1 && c.bytes.endsWith('\n'))
         c.bytes.chop(1);
-    if (c.bytes.size() != size)
+    if (size > MaxMazeBytes) {
+        setFault(c, Fault::MazeTooLarge);
+        c.bytes.clear();
+    } else if (c.bytes.size() != size) {
         setFault(c, Fault::BadMaze);
+        c.bytes.clear();
+    }
     return c;
 }
 
@@ -431,8 +440,13 @@ std::optional<Command> Reader::read()
         } else if (const QRegularExpressionMatch m = mazeHead.match(line); m.hasMatch()) {
             c = mazeBlock(number_, line, m.captured(1).toLongLong());
         } else {
+            if (!commandSeen_ && raw == EndPromise)
+                endPromised_ = true;
+            else if (raw == EndMark && !cut)
+                endSeen_ = true;
             continue;
         }
+        commandSeen_ = true;
         c->cut = c->cut || cut;
         c->notText = c->notText || !text;
         return c;

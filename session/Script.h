@@ -40,6 +40,12 @@
 namespace dotrun::script {
 
 inline constexpr const char *RecordingMagic = "# dotrun recording 1";
+// A recording's heading line that promises the end mark, and the end mark:
+// the last line of a recording written to its end. A recording that makes
+// the promise and lacks the mark was cut off (the game died); one without
+// the promise was made before recordings carried the mark.
+inline constexpr const char *EndPromise = "# ends with: # end";
+inline constexpr const char *EndMark = "# end";
 
 enum class Op { Unknown, Rand, Name, Key, Board, Click, Wait, At, Fire, Box, Close, Dump, Rating, Image, Maze, State };
 
@@ -55,7 +61,8 @@ enum class Fault {
     BadKey,           // key, board (board takes only the keys the board reacts to)
     BadTimer,         // fire
     ImageNeedsFile,
-    BadMaze,  // a maze block whose lines do not give its bytes
+    BadMaze,       // a maze block whose lines do not give its bytes
+    MazeTooLarge,  // a maze block that says it holds more than MaxMazeBytes
 };
 
 struct Command {
@@ -75,6 +82,12 @@ struct Command {
     bool cut = false;      // the last line of the input, without its line end
     bool notText = false;  // the line holds a NUL byte or is no UTF-8 text
 };
+
+// The largest maze a recording carries. A level file of 18 lines of 22
+// five-character codes is about 2.4 KB (the shipped maze 820 bytes); a
+// mebibyte leaves room for any blanks and line ends a maze file may hold,
+// and keeps a reader's memory bounded whatever a block says it holds.
+inline constexpr long long MaxMazeBytes = 1 << 20;
 
 // The lines of a state block.
 inline constexpr int StateLines = 30;
@@ -110,6 +123,9 @@ public:
     std::optional<Command> next();
     // The command next() would give, left in place.
     const Command *peek();
+    // Whether the heading promised an end mark, and whether it has been read.
+    bool endPromised() const { return endPromised_; }
+    bool endSeen() const { return endSeen_; }
 
 private:
     std::optional<Command> read();
@@ -123,6 +139,9 @@ private:
     std::optional<Command> ahead_;
     std::optional<std::string> pending_;  // a raw line read ahead by a block
     int number_ = 0;
+    bool commandSeen_ = false;
+    bool endPromised_ = false;
+    bool endSeen_ = false;
 };
 
 }  // namespace dotrun::script

@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include <QString>
@@ -52,8 +53,10 @@ public:
     float nextRandom() override;
     void reseedRandom() override { ++reseeds; }
 
-    // The level file: levelFile, else map.dat in directory.
+    // The level file: levelFile, else map.dat in directory; or the bytes of
+    // levelBytesHeld when set (a recording's maze).
     std::string levelPath() const override;
+    const std::string *levelBytes() const override { return levelBytesHeld ? &*levelBytesHeld : nullptr; }
     char decimalSeparator() const override { return separator; }
     QString scoreDirectory() const override { return directory; }
     void exitProgram() override;
@@ -61,6 +64,7 @@ public:
 
     QString directory;  // the program's directory: score.dat, and map.dat unless levelFile is set
     QString levelFile;
+    std::optional<std::string> levelBytesHeld;
     char separator = '.';       // accepted in the level file beside "."
     QString name;               // the answer to the name prompt
     std::deque<float> randoms;  // values the generator returns next

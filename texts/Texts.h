@@ -123,14 +123,19 @@ inline std::string recordingNotCreated(const std::string &path, const std::strin
 {
     return "Не удалось создать файл записи «" + path + "»: " + reason + ". Игра не начата.";
 }
+// An existing file that --record would replace but that holds no recording.
+inline constexpr const char *RecordOverOtherFile =
+    "такой файл уже есть, и это не запись игры Dotrun; он оставлен как был";
 inline std::string recordingBroken(const std::string &path, const std::string &reason)
 {
     return "Запись игры в файл «" + path + "» прервана: " + reason + ". Игра продолжается без записи.";
 }
-inline constexpr const char *OptionNeedsFile = "после --record, --play и --maze нужно указать имя файла";
+inline constexpr const char *OptionNeedsFile = "после --record, --play, --maze и --check-maze нужно указать имя файла";
 inline constexpr const char *OptionsTogether = "--record и --play нельзя указать вместе";
 inline constexpr const char *EditAlone = "--edit нельзя указать вместе с --record, --play и --maze";
+inline constexpr const char *CheckMazeAlone = "--check-maze нельзя указать вместе с --record, --play, --maze и --edit";
 inline constexpr const char *MazeWithPlay = "--maze и --play нельзя указать вместе: запись несёт свой лабиринт";
+inline constexpr const char *ExitAtEndWithoutPlay = "--exit-at-end указывается только вместе с --play";
 inline std::string recordingNotRead(const std::string &path, const std::string &reason)
 {
     return "Не удалось прочитать запись «" + path + "»: " + reason + ".";
@@ -152,6 +157,17 @@ inline std::string playbackNoScratch(const std::string &path, const std::string 
     return "Не удалось создать временный каталог «" + path + "» для таблицы результатов просмотра: " + reason +
            ". Просмотр не начат.";
 }
+inline std::string playbackNoScoreCopy(const std::string &from, const std::string &to, const std::string &reason)
+{
+    return "Не удалось скопировать таблицу результатов «" + from + "» в «" + to + "» для просмотра: " + reason +
+           ". Просмотр не начат.";
+}
+// --maze FILE keeps the game's scores in a folder of its own.
+inline std::string mazeNoScratch(const std::string &path, const std::string &reason)
+{
+    return "Не удалось создать временный каталог «" + path +
+           "» для таблицы результатов игры на своём лабиринте: " + reason + ". Игра не начата.";
+}
 // The game took another way than the recording says (another map.dat, or an edited recording).
 inline std::string playbackOffTrack(int line, const std::string &text, const std::string &what)
 {
@@ -170,6 +186,18 @@ inline constexpr const char *RecNotText = "это не текст в кодир�
 inline constexpr const char *RecLineTooLong = "строка длиннее 1 МБ";
 inline constexpr const char *RecEmpty = "в записи нет ни одной команды";
 inline constexpr const char *RecBadMaze = "лабиринт в записи повреждён: его строки не дают указанного числа байтов";
+inline std::string recMazeTooLarge(long long maxBytes)
+{
+    return "лабиринт в записи больше " + std::to_string(maxBytes) + " байт; такого файла уровня не бывает";
+}
+// levelFault: the game's words for the fault after "Файл уровня «…»", e.g.
+// ", строка 1: «x» — не число."
+inline std::string recMazeNotALevel(std::string levelFault)
+{
+    if (!levelFault.empty() && levelFault.back() == '.')
+        levelFault.pop_back();
+    return "лабиринт в записи не годится как файл уровня: лабиринт" + levelFault;
+}
 inline constexpr const char *RecMazeAfterName = "лабиринт в записи стоит после имени игрока";
 inline constexpr const char *RecFireBeforeAt = "fire до первой строки at";
 // The recording was cut off (the game ended while writing it): the playback
@@ -222,6 +250,13 @@ inline std::string offState(const std::string &recorded, const std::string &play
     return "состояние игры не то, что записано: в записи «" + recorded + "», в игре «" + played + "»";
 }
 inline constexpr const char *PlaybackEnded = "Просмотр записи окончен.";
+// A recording without its end mark: the game stopped writing it (it was
+// killed, its display went away) after line.
+inline std::string playbackUnfinished(int line)
+{
+    return "Просмотр записи окончен на строке " + std::to_string(line) +
+           ": здесь игра перестала записываться (её прервали), остальное в запись не попало.";
+}
 // "очко", "очка" or "очков" after a number.
 inline const char *pointsWord(int n)
 {
@@ -254,9 +289,16 @@ inline constexpr const char *HelpText = "Использование: dotrun [п�
                                         "  --play ФАЙЛ     показать запись из ФАЙЛА в окне игры: пробел — пауза,\n"
                                         "                  1, 2, 4, 8 — скорость (+ и - тоже), End — сразу к концу,\n"
                                         "                  F5 — закончить просмотр; score.dat не меняется\n"
+                                        "  --exit-at-end   вместе с --play: сообщения в конце просмотра закрываются\n"
+                                        "                  сами через 3 секунды, и программа завершается\n"
                                         "  --maze ФАЙЛ     сыграть на лабиринте из ФАЙЛА (в формате map.dat);\n"
                                         "                  результаты не попадают в ваш score.dat\n"
                                         "  --edit [ФАЙЛ]   открыть редактор лабиринта (ФАЙЛ в формате map.dat)\n"
+                                        "  --check-maze ФАЙЛ\n"
+                                        "                  проверить лабиринт из ФАЙЛА, как его проверяет редактор:\n"
+                                        "                  находка в строке, с её весом; код выхода 0 — на нём\n"
+                                        "                  можно играть, 1 — нельзя (есть ошибки), 2 — файл\n"
+                                        "                  не прочитать\n"
                                         "\n";
 // The level file and the score file, as %1 and %2.
 inline constexpr const char *HelpFiles = "Файлы:\n  лабиринт:   %1\n  результаты: %2\n";

@@ -207,7 +207,7 @@ void Renderer::fold(const GameState &state)
             const i16 code = cells[static_cast<std::size_t>(i)];
             if (animated(code))
                 animated_.push_back(i);
-            if (!ownSprite(code) && code != CellGhostHouse && code != CellCovered)
+            if (!hasSprite(code) && code != CellCovered)
                 ++odd_;
             if (code >= 0 && code <= CellGhostHouse && byCode[static_cast<std::size_t>(code)])
                 chosen = byCode[static_cast<std::size_t>(code)];
@@ -256,8 +256,8 @@ void Renderer::refold(const GameState &state)
             changed[static_cast<std::size_t>(n++)] = k;
             if (code == CellGhostHouse || old == CellGhostHouse)
                 whole = true;
-            const bool oddNow = !ownSprite(code) && code != CellGhostHouse && code != CellCovered;
-            const bool oddBefore = !ownSprite(old) && old != CellGhostHouse && old != CellCovered;
+            const bool oddNow = !hasSprite(code) && code != CellCovered;
+            const bool oddBefore = !hasSprite(old) && old != CellCovered;
             odd += static_cast<int>(oddNow) - static_cast<int>(oddBefore);
         }
     }
@@ -270,7 +270,7 @@ void Renderer::refold(const GameState &state)
     auto apply = [this, &byCode](int i) {
         const auto k = static_cast<std::size_t>(i);
         const i16 code = folded_[k];
-        if (ownSprite(code)) {
+        if (hasCellSprite(code)) {
             const View &s = *byCode[static_cast<std::size_t>(code)];
             target_[k] = Piece{s.bits, s.bytesPerLine};
         } else if (cover_[k].bits) {  // covered by a house

@@ -96,8 +96,6 @@ private:
     void fold(const GameState &state);
     void refold(const GameState &state);
     const std::array<const View *, 18> &tableFor(const GameState &state) const;
-    // True for a code with a cell-sized sprite of its own (0..9, 11..16).
-    static bool ownSprite(i16 code) { return code >= 0 && code <= CellWallHorizontal && code != 10; }
 
     Sprites sprites_;
     QImage black_;  // one black cell: what every block shows at the start

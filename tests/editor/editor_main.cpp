@@ -13,6 +13,7 @@
 #include "BoardCanvas.h"
 #include "Editor.h"
 #include "EditorEnvironment.h"
+#include "Translations.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    dotrun::loadQtTranslations(app);
     dotrun::editor::EditorEnvironment env = dotrun::editorEnvironment();
     const QString program = qEnvironmentVariable("DOTRUN_GAME_PROGRAM");
     env.gameProgram =

@@ -4,9 +4,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -16,7 +20,12 @@
 #include "BoardCanvas.h"
 #include "Dialogs.h"
 #include "EditorWindow.h"
+#include "FakeHost.h"
+#include "FileLocations.h"
 #include "LevelFile.h"
+#include "Renderer.h"
+#include "RuleMazes.h"
+#include "Translations.h"
 
 using namespace dotrun;
 using namespace dotrun::editor;
@@ -68,6 +77,11 @@ EditorEnvironment environment(const QTemporaryDir &dir)
     env.shippedMaze = [shipped] { return shipped; };
     env.userDataDirectory = [data] { return data; };
     env.gameProgram = dir.filePath("no-game");
+    env.ownMaze = [data](const QString &program) {
+        // As the game's own rule decides, with this test's data folder.
+        const QString beside = QDir(QFileInfo(program).absolutePath()).filePath("map.dat");
+        return QFileInfo::exists(beside) ? OwnMaze{beside, true} : OwnMaze{QDir(data).filePath("map.dat"), false};
+    };
     return env;
 }
 
@@ -123,6 +137,200 @@ private slots:
             QCOMPARE(window.document().maze().code(10, 8), CellPlayerRight);
             QVERIFY(!window.document().modified());
         }
+    }
+
+    // The table of small mazes in the panel: the finding of each rule is
+    // listed in its colour's place, a click on it marks its cells, and
+    // opening another maze or starting a new one takes the marks off.
+    void ruleMazesInPanel_data()
+    {
+        QTest::addColumn<int>("row");
+        for (std::size_t k = 0; k < test::ruleMazes().size(); ++k)
+            QTest::newRow(test::ruleMazes()[k].name) << static_cast<int>(k);
+    }
+    void ruleMazesInPanel()
+    {
+        QFETCH(int, row);
+        const test::RuleMaze &r = test::ruleMazes()[static_cast<std::size_t>(row)];
+        QTemporaryDir dir;
+        LevelResult read;
+        const Maze shipped = Maze::fromFile(environment(dir).shippedMaze().toStdString(), &read);
+        const QString path = dir.filePath("rule.dat");
+        int error = 0;
+        QVERIFY(writeLevelFile(path.toStdString(), test::ruleMaze(shipped, r).toText(), &error));
+
+        EditorWindow window(environment(dir));
+        window.show();
+        QVERIFY(window.openFile(path));
+        auto *list = window.findChild<QListWidget *>("checks");
+        QVERIFY(list);
+        const auto &found = window.findings();
+        QCOMPARE(static_cast<std::size_t>(list->count()), found.size());
+        QCOMPARE(playable(found), r.playable);
+        const auto f = std::find_if(found.begin(), found.end(), [&](const Finding &g) { return g.topic == r.topic; });
+        QCOMPARE(f != found.end(), r.present);
+        if (f == found.end())
+            return;
+        QListWidgetItem *item = list->item(static_cast<int>(f - found.begin()));
+        QVERIFY(item->text().endsWith(QString::fromStdString(f->text)));
+        list->scrollToItem(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        QCOMPARE(window.canvas()->shownCells(), f->cells);
+        if (r.shownX >= 0)
+            QCOMPARE(window.canvas()->shownCells().front(), (std::pair{r.shownX, r.shownY}));
+
+        QVERIFY(window.openFile(path));
+        QVERIFY(window.canvas()->shownCells().empty());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        window.newEmpty();
+        QVERIFY(window.canvas()->shownCells().empty());
+    }
+
+    // "Use as my maze" writes where the game that Play starts reads: beside
+    // a portable copy (asking before it replaces that map.dat), else in the
+    // user's data folder; a maze with red faults is asked about first. The
+    // message names the file and the game.
+    void useAsMine_data()
+    {
+        QTest::addColumn<bool>("portable");
+        QTest::addColumn<bool>("faulty");
+        QTest::addColumn<QStringList>("answers");  // to the questions, in order
+        QTest::addColumn<bool>("written");
+        QTest::newRow("installed") << false << false << QStringList{} << true;
+        QTest::newRow("portable, replaced") << true << false << QStringList{"Да"} << true;
+        QTest::newRow("portable, kept") << true << false << QStringList{"Нет"} << false;
+        QTest::newRow("red faults, saved anyway") << false << true << QStringList{"Да"} << true;
+        QTest::newRow("red faults, not saved") << false << true << QStringList{"Нет"} << false;
+    }
+    void useAsMine()
+    {
+        QFETCH(bool, portable);
+        QFETCH(bool, faulty);
+        QFETCH(QStringList, answers);
+        QFETCH(bool, written);
+        QTemporaryDir dir;
+        const QString beside = dir.filePath("map.dat");
+        if (portable)
+            write(beside, "0|\r\n");
+        const QString target = portable ? beside : dir.filePath("data/map.dat");
+
+        EditorWindow window(environment(dir));
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.newFromShipped();
+        if (faulty) {
+            window.selectTool(Tool::Raw);
+            window.findChild<QSpinBox *>()->setValue(CellWallHorizontal);
+            QTest::mouseClick(window.canvas(), Qt::LeftButton, {}, window.canvas()->cellCentre(HouseExitX, HouseExitY));
+            QVERIFY(!playable(window.findings()));
+        }
+        QStringList asked;
+        QString told;
+        for (const QString &a : answers)
+            answer(a, &asked);
+        if (written)
+            whenModal([&](QWidget *w) {
+                if (auto *box = qobject_cast<MessageDialog *>(w)) {
+                    told = box->label()->text();
+                    box->okButton()->click();
+                }
+            });
+        QTest::keyClick(&window, Qt::Key_M, Qt::ControlModifier);
+        QTRY_COMPARE(asked.size(), answers.size());
+        if (faulty)
+            QVERIFY(asked.first().contains("ошибки"));
+        LevelResult r;
+        const Maze saved = Maze::fromFile(target.toStdString(), &r);
+        QCOMPARE(r.ok() && saved.code(10, 8) == window.document().maze().code(10, 8) && saved.code(1, 1) == CellDot,
+                 written);
+        if (written) {
+            QTRY_VERIFY(!told.isEmpty());
+            QVERIFY(told.contains(QDir::toNativeSeparators(target)));
+            QVERIFY(told.contains(dir.filePath("no-game")));
+            QVERIFY(told.contains(portable ? "переносная копия" : "установленная игра"));
+        }
+    }
+
+    // The real rule of where the game being used reads: the portable copy's
+    // map.dat beside it, else the user's data folder.
+    void ownMazeLocation()
+    {
+        QTemporaryDir dir;
+        const FileLocations installed = dotrun::ownMazeLocation(dir.path());
+        QVERIFY(!installed.portable);
+        QCOMPARE(installed.levelFile, QDir(dotrun::userDataDirectory()).filePath("map.dat"));
+        write(dir.filePath("map.dat"), "0|\r\n");
+        const FileLocations portable = dotrun::ownMazeLocation(dir.path());
+        QVERIFY(portable.portable);
+        QCOMPARE(portable.levelFile, dir.filePath("map.dat"));
+    }
+
+    // An untitled Save starts in the user's data folder with a name that is
+    // not taken there; after a save the next untitled one starts in that folder.
+    void untitledSaveStart()
+    {
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath("data"));
+        write(dir.filePath("data/maze.dat"), "0|\r\n");
+        EditorWindow window(environment(dir));
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.newFromShipped();
+        QString offered;
+        whenModal([&](QWidget *w) {
+            auto *d = qobject_cast<QFileDialog *>(w);
+            QVERIFY2(d, "not a file dialog");
+            offered = d->selectedFiles().value(0);
+            d->reject();
+        });
+        QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(offered, dir.filePath("data/maze-2.dat"));
+    }
+
+    // Ctrl+1, Ctrl+2 and Ctrl+3 size the window to the board, both ways.
+    void zoomSizesWindow()
+    {
+        QTemporaryDir dir;
+        EditorWindow window(environment(dir));
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_1, Qt::ControlModifier);
+        const QSize small = window.size();
+        QTest::keyClick(&window, Qt::Key_2, Qt::ControlModifier);
+        QTRY_VERIFY(window.size().height() > small.height());
+        QTest::keyClick(&window, Qt::Key_1, Qt::ControlModifier);
+        QTRY_COMPARE(window.size(), small);
+    }
+
+    // The board's first picture is the game's: its first draw shows frame 1.
+    void firstPictureIsTheGames()
+    {
+        QTemporaryDir dir;
+        LevelResult r;
+        const Maze m = Maze::fromFile(environment(dir).shippedMaze().toStdString(), &r);
+        GameState state;
+        for (int y = 0; y < BoardRows; ++y)
+            for (int x = 0; x < BoardCols; ++x)
+                state.board(x, y) = m.code(x, y);
+        test::FakeHost host;
+        Game game(state, host);
+        game.draw();
+        Renderer renderer(Sprites::load());
+        renderer.paint(state);
+        QCOMPARE(BoardCanvas::paintBoard(m, Sprites::load()), renderer.image());
+    }
+
+    // Qt's own buttons and dialogs speak Russian.
+    void qtTranslations()
+    {
+        if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_ru.qm"))
+            QSKIP("qtbase_ru.qm is not installed");
+        QVERIFY(loadQtTranslations(*qApp));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Перейти к:"));
     }
 
     // Unsaved changes: Cancel keeps the window, Save writes the file first,

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "MazeChecks.h"
+#include "RuleMazes.h"
 
 using namespace dotrun;
 using namespace dotrun::editor;
@@ -99,15 +100,16 @@ private slots:
         QTest::newRow("tunnel closed") << QList<QList<int>>{{0, 6, 15}, {20, 6, 15}} << Topic::Tunnel << Severity::Note
                                        << 212 << QList<int>{0, 6};
         // Out of the left end with the right end closed, the runner waits in
-        // column 21, and walks on there where column 21 is open.
+        // column 21 (whether it is caught there is the trap's finding).
         QTest::newRow("tunnel right end closed") << QList<QList<int>>{{20, 6, 15}, {21, 5, 1}} << Topic::Tunnel
-                                                 << Severity::Fault << 213 << QList<int>{20, 6};
+                                                 << Severity::Note << 213 << QList<int>{20, 6};
         QTest::newRow("tunnel left end closed")
             << QList<QList<int>>{{0, 6, 15}} << Topic::Tunnel << Severity::Warning << 212 << QList<int>{0, 6};
-        // A wrap needs the runner to come from the cell before the end.
+        // A wrap needs the runner to come from the cell before the end: from
+        // the side it never goes in, and nothing traps it.
         QTest::newRow("tunnel entered from the side only")
             << QList<QList<int>>{{1, 6, 15}, {20, 6, 15}, {0, 5, 0}, {21, 5, 1}, {0, 4, 14}} << Topic::Tunnel
-            << Severity::Fault << 211 << QList<int>{20, 6};
+            << Severity::Note << 211 << QList<int>{20, 6};
         QTest::newRow("covered cell without the house")
             << QList<QList<int>>{{5, 16, 20}} << Topic::Uncovered << Severity::Note << 211 << QList<int>{5, 16};
         QTest::newRow("ghost away from the house")
@@ -140,6 +142,31 @@ private slots:
         // Faults come first.
         QVERIFY(std::is_sorted(found.begin(), found.end(),
                                [](const Finding &a, const Finding &b) { return a.severity < b.severity; }));
+    }
+
+    // The table of small mazes each showing one rule of play, the same that
+    // --check-maze and the editor's panel are tested on.
+    void ruleMazes_data()
+    {
+        QTest::addColumn<int>("row");
+        for (std::size_t k = 0; k < test::ruleMazes().size(); ++k)
+            QTest::newRow(test::ruleMazes()[k].name) << static_cast<int>(k);
+    }
+    void ruleMazes()
+    {
+        QFETCH(int, row);
+        const test::RuleMaze &r = test::ruleMazes()[static_cast<std::size_t>(row)];
+        const Maze m = test::ruleMaze(shipped(), r);
+        QCOMPARE(reachableDots(m), r.dots);
+        const auto found = checkMaze(m);
+        const Finding *f = about(found, r.topic);
+        QCOMPARE(f != nullptr, r.present);
+        if (f) {
+            QCOMPARE(f->severity, r.severity);
+            if (r.shownX >= 0)
+                QCOMPARE(f->cells.front(), (std::pair{r.shownX, r.shownY}));
+        }
+        QCOMPARE(playable(found), r.playable);
     }
 
     // The house centre opens once the first ghost has left through the

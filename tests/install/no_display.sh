@@ -42,12 +42,12 @@ grep -qx 'dotrun: неизвестный параметр --no-such-option (сп
 
 # Recording options that cannot work: a clear line and status 2, before any window.
 for args in "--record" "--play" "--maze" "--record a.rec --play b.rec" "--maze m.dat --play b.rec" \
-    "--edit m.dat --play b.rec"; do
+    "--edit m.dat --play b.rec" "--exit-at-end" "--record a.rec --exit-at-end"; do
     # shellcheck disable=SC2086
     err="$(env -u DISPLAY "$DOTRUN" $args 2>&1 >/dev/null)"
     status=$?
     [ "$status" -eq 2 ] || fail "status $status for '$args' (want 2)"
-    [ "$(wc -l <<<"$err")" -eq 1 ] && grep -q -- '--record\|--maze' <<<"$err" || fail "odd message for '$args': $err"
+    [ "$(wc -l <<<"$err")" -eq 1 ] && grep -q -- '--record\|--maze\|--play' <<<"$err" || fail "odd message for '$args': $err"
 done
 grep -q -- '--record' <<<"$help" && grep -q -- '--play' <<<"$help" && grep -q -- '--maze' <<<"$help" &&
     grep -q -- '--edit' <<<"$help" || fail "--help lists no --record/--play/--maze/--edit: $help"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Recording and playback as an ordinary user has them: the game installed
 # into a scratch prefix records a real game under Xvfb, plays it back to its
-# end (the viewer's speed keys shown in the title, the score file left
-# alone), and plays it again moved to another folder beside another maze
+# end (the viewer's speed keys shown in the title, the notes at the end closed
+# with Return one at a time, the score file left alone), and plays it again moved to another folder beside another maze
 # (the user's own map.dat). At last --maze plays a maze file of one's own:
 # the user's score file and map.dat stay as they were.
 #
@@ -83,8 +83,36 @@ play_back() {
     key space
     key 2
     wait_for 5 sh -c "xdotool search --onlyvisible --name '${title}2\$' >/dev/null" || fail "2 does not set the speed"
-    wait_for 120 sh -c "! kill -0 $APP_PID 2>/dev/null" || fail "the playback did not end within 120 s"
+    # The game's boxes open and close as recorded (within a second here);
+    # a box still open after 3 s is one of the playback's notes. They come
+    # one at a time, the result (the wider box) first, then the end; each
+    # stays until Return closes it, and the playback ends with the last.
+    NOTES=()
+    local seen= since=0
+    close_notes() {
+        running || return 0
+        local boxes
+        boxes=($(dotrun_windows))
+        [ "${#boxes[@]}" -le 1 ] || fail "${#boxes[@]} boxes open at once"
+        if [ "${#boxes[@]}" -eq 0 ] || [ "${boxes[0]}" != "$seen" ]; then
+            seen=${boxes[0]:-}
+            since=$SECONDS
+            return 1
+        fi
+        [ $((SECONDS - since)) -ge 3 ] || return 1
+        NOTES+=("$(xdotool getwindowgeometry "$seen" | awk '/Geometry:/ { split($2, size, "x"); print size[1] }')")
+        timeout 3 xdotool windowactivate --sync "$seen" >/dev/null 2>&1 || true
+        xdotool key Return
+        wait_for 3 sh -c "! xdotool search --onlyvisible --name '^Dotrun\$' 2>/dev/null | grep -qx '$seen'" ||
+            fail "Return does not close the note"
+        seen=
+        return 1
+    }
+    wait_for 120 close_notes || fail "the playback did not end within 120 s"
     wait "$APP_PID" || fail "dotrun --play ended with status $?: $(cat "$WORK/dotrun.log")"
+    [ "${#NOTES[@]}" -eq 2 ] || fail "${#NOTES[@]} notes at the end, not the result and the end"
+    [ "${NOTES[0]}" -gt "${NOTES[1]}" ] || fail "the end note (${NOTES[0]} px wide) came before the result (${NOTES[1]} px)"
+    echo "the notes closed with Return one at a time: result ${NOTES[0]} px wide, end ${NOTES[1]} px"
     APP_PID=
     cmp "$USER_DIR/score.dat" "$WORK/score.before" || fail "dotrun --play changed score.dat"
 }

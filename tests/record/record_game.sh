@@ -175,10 +175,11 @@ if [ "$SCENARIO" = power ]; then
     echo "the recording holds $(grep -c '^fire 3' "$WORK/game.rec") end(s) of power mode"
 fi
 
-# --play shows the recording to its end and writes no score.dat.
+# --play shows the recording to its end and writes no score.dat; with
+# --exit-at-end its notes close by themselves.
 rm -f "$WORK/app/score.dat"
 length=$(awk '/^at / {t = $2} END {print int(t / 1000) + 1}' "$WORK/game.rec")
-(cd "$WORK/app" && exec env QT_QPA_PLATFORM=xcb timeout $((length + 30)) ./dotrun --play "$WORK/game.rec" \
+(cd "$WORK/app" && exec env QT_QPA_PLATFORM=xcb timeout $((length + 30)) ./dotrun --play "$WORK/game.rec" --exit-at-end \
     >"$WORK/play.log" 2>&1) &
 APP_PID=$!
 wait "$APP_PID"

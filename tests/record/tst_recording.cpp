@@ -6,10 +6,13 @@
 #include <sys/resource.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include <QtTest>
 
 #include "Playback.h"
+#include "QtPlatform.h"
+#include "Recorder.h"
 #include "Script.h"
 #include "Texts.h"
 
@@ -22,9 +25,14 @@ private slots:
     void brokenRecordings();
     void soundRecordingPlays();
     void noScratchFolderPlaysNothing();
+    void scoreCopyFailsPlaysNothing();
     void playsOnItsOwnMaze_data();
     void playsOnItsOwnMaze();
     void longRecordingStreams();
+    void endMark_data();
+    void recordReplacesOnlyRecordings_data();
+    void recordReplacesOnlyRecordings();
+    void endMark();
     void scoreNote_data();
     void scoreNote();
     void randomTextReadsBack();
@@ -57,6 +65,7 @@ struct Played {
     QString message;
     int cutLine = 0;
     QString path;
+    int unfinishedLine = 0;
 };
 Played play(const QByteArray &bytes)
 {
@@ -74,6 +83,7 @@ Played play(const QByteArray &bytes)
         return result;
     result.message = playback.play();
     result.cutLine = playback.cutLine();
+    result.unfinishedLine = playback.unfinishedLine();
     return result;
 }
 
@@ -119,6 +129,21 @@ void TestRecording::brokenRecordings_data()
                                            << "строка 3 («fire 1»): до имени";
     QTest::newRow("name twice") << Named + "name Bob\n"
                                 << "строка 5 («name Bob»): имя игрока в записи уже было";
+    // A maze block is checked as the game reads a level file, before anything plays.
+    QTest::newRow("maze block: not a level")
+        << Head + "# maze: 5 bytes\n#|1|x|\nat 0\nname Ann\n"
+        << "строка 2 («# maze: 5 bytes»): лабиринт в записи не годится как файл уровня: лабиринт, строка 1: «x» — "
+           "не число. Просмотр не начат.";
+    QTest::newRow("maze block: not a level, after at 0")
+        << Head + "at 0\n# maze: 5 bytes\n#|1|x|\nname Ann\n"
+        << "строка 3 («# maze: 5 bytes»): лабиринт в записи не годится как файл уровня: лабиринт, строка 1:";
+    QTest::newRow("maze block: no cell") << Head + "# maze: 2 bytes\n#|%0D\nname Ann\n"
+                                         << "лабиринт в записи не годится как файл уровня: лабиринт пуст";
+    QTest::newRow("maze block: more lines than it names")
+        << Head + "# maze: 5 bytes\n" + QByteArray("#|1|1|\n").repeated(1000) + "name Ann\n"
+        << "строка 2 («# maze: 5 bytes»): лабиринт в записи повреждён";
+    QTest::newRow("maze block: larger than any maze") << Head + "# maze: 2000000 bytes\n#|1|\nname Ann\n"
+                                                      << "лабиринт в записи больше 1048576 байт";
 }
 
 void TestRecording::brokenRecordings()
@@ -174,6 +199,42 @@ void TestRecording::noScratchFolderPlaysNothing()
     QCOMPARE(keep.readAll(), QByteArray("a\r\n 1 \r\n"));
 }
 
+// The copy of the score table cannot be written (a full or limited TMPDIR):
+// the playback does not start on a table other than the user's, and says why.
+void TestRecording::scoreCopyFailsPlaysNothing()
+{
+    QTemporaryDir dir;
+    const QByteArray table = QByteArray("Ann\r\n 12 \r\n").repeated(100);
+    QFile keep(dir.filePath(QStringLiteral("score.dat")));
+    QVERIFY(keep.open(QIODevice::WriteOnly) && keep.write(table) == table.size());
+    keep.close();
+    const QString path = dir.filePath(QStringLiteral("game.rec"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(Named + "at 1200\nboard F2\n");
+    file.close();
+
+    Playback playback({sourceFile("assets/map.dat"), dir.path(), false});
+    playback.showProblem = false;
+    QString message;
+    QVERIFY(playback.open(path, &message));
+    rlimit before{};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
+    rlimit small = before;
+    small.rlim_cur = 100;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+    message = playback.play();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QVERIFY2(message.startsWith(QStringLiteral("Не удалось скопировать таблицу результатов «%1»")
+                                    .arg(dir.filePath(QStringLiteral("score.dat")))),
+             qPrintable(message));
+    QVERIFY2(message.contains(QString::fromStdString(texts::systemReason(EFBIG))), qPrintable(message));
+    QVERIFY2(message.endsWith(QStringLiteral("Просмотр не начат.")), qPrintable(message));
+}
+
 void TestRecording::playsOnItsOwnMaze_data()
 {
     // recorded_maze.replay was recorded on tests/replay/level/map.dat, not on the shipped
@@ -181,7 +242,9 @@ void TestRecording::playsOnItsOwnMaze_data()
     const QByteArray recording = readFile(sourceFile("tests/replay/recorded_maze.replay"));
     const qsizetype block = recording.indexOf("# state (end):");
     const qsizetype score = recording.indexOf("score=", block);
-    const int blockLine = static_cast<int>(recording.left(block).count('\n')) + 1;
+    // The message names the block's line that differs, with its text as edited.
+    const qsizetype scoreStart = recording.lastIndexOf('\n', score) + 1;
+    const int scoreLine = static_cast<int>(recording.left(scoreStart).count('\n')) + 1;
     const qsizetype lastLine = recording.lastIndexOf('\n', recording.size() - 2) + 1;
     QByteArray edited = recording;
     edited.replace(score, 7, "score=9");
@@ -191,7 +254,11 @@ void TestRecording::playsOnItsOwnMaze_data()
     QTest::addColumn<int>("cutLine");
     QTest::newRow("as recorded") << recording << QString() << 0;
     QTest::newRow("edited: the state block differs")
-        << edited << QStringLiteral("Строка %1 записи («# state (end):»): игра пошла иначе").arg(blockLine) << 0;
+        << edited
+        << QStringLiteral("Строка %1 записи («%2»): игра пошла иначе")
+               .arg(scoreLine)
+               .arg(QString::fromUtf8(edited.mid(scoreStart, edited.indexOf('\n', scoreStart) - scoreStart)))
+        << 0;
     QTest::newRow("last line cut off") << recording.left(lastLine + 3) << QString()
                                        << static_cast<int>(recording.count('\n'));
 }
@@ -208,6 +275,117 @@ void TestRecording::playsOnItsOwnMaze()
     else
         QVERIFY2(played.message.contains(message), qPrintable(played.message));
     QCOMPARE(played.cutLine, cutLine);
+}
+
+// A recording that promises its end mark and lacks it stopped being written
+// there (the game was killed): it plays to its last whole event and ends
+// without a fault; one made before the promise plays as it always did.
+void TestRecording::endMark_data()
+{
+    const QByteArray promised = Head + script::EndPromise + "\n";
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");  // a part of it, or empty
+    QTest::addColumn<int>("unfinishedLine");
+    QTest::newRow("cut in the start-up") << promised + "at 0\nname Ann\n" << QString() << 4;
+    QTest::newRow("cut after a whole event") << promised + "at 0\nname Ann\nrand 0.5 0.5 0.5 0.5\nat 1200\nboard F2\n"
+                                             << QString() << 7;
+    QTest::newRow("written to its end") << promised + "at 0\nname Ann\nrand 0.5 0.5 0.5 0.5\nat 1200\nboard F2\n# end\n"
+                                        << QString() << 0;
+    QTest::newRow("made before the end mark, cut in the start-up")
+        << Head + "at 0\nname Ann\n"
+        << QStringLiteral("Строка 3 записи («name Ann»): игра пошла иначе") << 0;
+    QTest::newRow("made before the end mark, whole") << Named + "at 1200\nboard F2\n" << QString() << 0;
+}
+
+void TestRecording::endMark()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QFETCH(int, unfinishedLine);
+    const Played played = play(bytes);
+    if (message.isEmpty())
+        QVERIFY2(played.message.isEmpty(), qPrintable(played.message));
+    else
+        QVERIFY2(played.message.contains(message), qPrintable(played.message));
+    QCOMPARE(played.unfinishedLine, unfinishedLine);
+}
+
+// --record FILE replaces a recording, never another file (the score table,
+// a maze), and only once the name has been given: a Cancel of the prompt
+// leaves the file as it was, and nothing is left beside it. What a recording
+// killed before the name left beside the file goes at the next --record.
+void TestRecording::recordReplacesOnlyRecordings_data()
+{
+    QTest::addColumn<QByteArray>("before");  // nothing: no file
+    QTest::addColumn<QString>("name");       // the answer to the prompt
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<bool>("replaced");
+    const QByteArray scores = "Ann\r\n 12 \r\n";
+    QTest::newRow("score file") << scores << "Bob" << false << false;
+    QTest::newRow("maze") << readFile(sourceFile("assets/map.dat")) << "Bob" << false << false;
+    QTest::newRow("recording") << Named + "at 5\n"
+                               << "Bob" << true << true;
+    QTest::newRow("recording, CR LF") << Head.chopped(1) + "\r\nat 0\r\n"
+                                      << "Bob" << true << true;
+    QTest::newRow("recording, prompt cancelled") << Named << "" << true << false;
+    QTest::newRow("empty file") << QByteArray("") << "Bob" << true << true;
+    QTest::newRow("no file") << QByteArray() << "Bob" << true << true;
+    QTest::newRow("no file, prompt cancelled") << QByteArray() << "" << true << false;
+}
+
+void TestRecording::recordReplacesOnlyRecordings()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, name);
+    QFETCH(bool, opens);
+    QFETCH(bool, replaced);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("game.rec"));
+    if (!before.isNull()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(before) == before.size());
+    }
+    // What a game killed before its name left: a dead process's file goes,
+    // a live one's stays.
+    QProcess gone;
+    gone.start(QStringLiteral("true"));
+    QVERIFY(gone.waitForStarted());
+    const qint64 deadPid = gone.processId();
+    QVERIFY(gone.waitForFinished());
+    const QString stale = dir.filePath(QStringLiteral(".game.rec.dotrun-%1-abcdef").arg(deadPid));
+    const QString live = dir.filePath(QStringLiteral(".game.rec.dotrun-1-abcdef"));
+    for (const QString &leftover : {stale, live}) {
+        QFile f(leftover);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    {
+        QtPlatform platform(sourceFile("assets/map.dat"), dir.path());
+        Recorder recorder(platform);
+        QString message;
+        QCOMPARE(recorder.open(path, &message), opens);
+        if (!opens) {
+            QCOMPARE(message, QString::fromStdString(
+                                  texts::recordingNotCreated(path.toStdString(), texts::RecordOverOtherFile)));
+        } else {
+            // Until the name is given the file is as it was.
+            QCOMPARE(QFileInfo::exists(path), !before.isNull());
+            QCOMPARE(readFile(path), before.isNull() ? QByteArray() : before);
+            recorder.nameGiven(name);
+        }
+        recorder.finish();
+    }
+    const QByteArray after = readFile(path);
+    if (replaced) {
+        QVERIFY2(after.startsWith(Head + "# Play it back with: dotrun --play FILE\n# ends with: # end\n# maze: "),
+                 after.left(200).constData());
+        QVERIFY(after.contains("\nname " + name.toUtf8() + "\n"));
+    } else {
+        QCOMPARE(QFileInfo::exists(path), !before.isNull());
+        QCOMPARE(after, before.isNull() ? QByteArray() : before);
+    }
+    QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.removeAll(QStringLiteral("game.rec"));
+    QCOMPARE(left, QStringList{QStringLiteral(".game.rec.dotrun-1-abcdef")});
 }
 
 void TestRecording::longRecordingStreams()

@@ -8,6 +8,8 @@
 
 #include <climits>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,6 +86,8 @@ private slots:
     void appendAfterBrokenEnd_data();
     void appendAfterBrokenEnd();
     void fifoInPlaceOfFile();
+    void replacedWhileWaiting_data();
+    void replacedWhileWaiting();
     void scoreValue_data();
     void scoreValue();
     void sortOrder_data();
@@ -478,6 +482,61 @@ void TestScoreFile::appendAfterBrokenEnd()
     const QByteArray once = readAll(datPath(dir));
     QVERIFY(appendScore(dirOf(dir), "Cy", 4).ok);
     QCOMPARE(readAll(datPath(dir)), once + "Cy\r\n 4 \r\n");
+}
+
+// Another program replaces score.dat (by rename, or removes it) while this one
+// waits for the old file's lock: the operation starts again on the file now at
+// the path, and the record is not lost with the old one.
+void TestScoreFile::replacedWhileWaiting_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("removed");  // removed, not replaced
+    QTest::newRow("append, renamed over") << "append" << false;
+    QTest::newRow("append, removed") << "append" << true;
+    QTest::newRow("clear, renamed over") << "clear" << false;
+    QTest::newRow("load, renamed over") << "load" << false;
+    QTest::newRow("load, removed") << "load" << true;
+}
+
+void TestScoreFile::replacedWhileWaiting()
+{
+    QFETCH(QString, operation);
+    QFETCH(bool, removed);
+    QTemporaryDir dir;
+    writeAll(datPath(dir), "Old\r\n 1 \r\n");
+    const int held = ::open(datPath(dir).toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
+    int calls = 0;
+    bool replaced = false;
+    const LockWait wait = [&](long long) {
+        if (calls++ == 0) {
+            if (removed) {
+                replaced = QFile::remove(datPath(dir));
+            } else {
+                QFile f(dir.filePath("score.new"));
+                replaced = f.open(QIODevice::WriteOnly) && f.write("New\r\n 2 \r\n") == 10 && f.flush() &&
+                           ::rename(dir.filePath("score.new").toLocal8Bit().constData(),
+                                    datPath(dir).toLocal8Bit().constData()) == 0;
+            }
+            ::close(held);  // the other program is done with the old file
+        }
+        return calls < 1000;
+    };
+    if (operation == "append") {
+        QVERIFY(appendScore(dirOf(dir), "Bob", 3, wait).ok);
+        QCOMPARE(readAll(datPath(dir)),
+                 removed ? QByteArray("Bob\r\n 3 \r\n") : QByteArray("New\r\n 2 \r\nBob\r\n 3 \r\n"));
+    } else if (operation == "clear") {
+        QVERIFY(clearScores(dirOf(dir), wait).ok);
+        QCOMPARE(readAll(datPath(dir)), QByteArray());
+    } else {
+        ScoreFileResult r;
+        const ScoreTable table = loadScoreTable(dirOf(dir), &r, wait);
+        QVERIFY(r.ok);
+        QCOMPARE(describe(table.records()), removed ? QString() : QStringLiteral("New| 2 "));
+    }
+    QVERIFY(calls >= 1);
+    QVERIFY(replaced);
 }
 
 // A FIFO as score.dat: every operation returns at once with a Russian reason.

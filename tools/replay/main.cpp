@@ -13,7 +13,9 @@
 // error, 3 when the game asked the generator for a value the script did not
 // give, 4 when the game went another way than a recording says (a fire, box
 // or close that does not fit, or a state block the game's state differs
-// from). Output printed up to an error stays printed. Qt's warnings that
+// from). A recording whose end mark is missing (the game stopped recording:
+// it was killed) plays to its last whole event, says so on standard error and
+// exits with 0. Output printed up to an error stays printed. Qt's warnings that
 // depend on the machine (see below) are not printed.
 #ifdef DOTRUN_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
@@ -66,6 +68,8 @@ QString faultText(const Command &c)
     case Fault::BadTimer: return QStringLiteral("bad timer \"%1\" (1, 2 or 3)").arg(c.detail);
     case Fault::ImageNeedsFile: return QStringLiteral("image needs a file name");
     case Fault::BadMaze: return QStringLiteral("the maze block does not hold the bytes it names");
+    case Fault::MazeTooLarge:
+        return QStringLiteral("the maze block names more than %1 bytes").arg(script::MaxMazeBytes);
     }
     return QString();
 }
@@ -99,6 +103,13 @@ std::pair<QString, int> stopText(const PlayerStop &stop)
         return {QStringLiteral("the game's state differs from the recorded one: recorded \"%1\", played \"%2\"")
                     .arg(stop.recorded, stop.played),
                 OffTheRecording};
+    case PlayerStop::MazeNotALevel:
+        return {QStringLiteral("the maze block is no sound level file (level line %1): %2")
+                    .arg(stop.level.line)
+                    .arg(QString::fromStdString(levelFaultMessage(stop.level, "maze"))),
+                ScriptError};
+    case PlayerStop::Unfinished:
+        return {QStringLiteral("the recording has no end mark: the game stopped recording here"), 0};
     }
     return {QString(), ScriptError};
 }
