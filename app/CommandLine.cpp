@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "FileLocations.h"
+#include "GameTexts.h"
 #include "LevelFile.h"
 #include "MazeChecks.h"
 #include "Texts.h"
@@ -62,8 +63,8 @@ int checkMazeFile(const QString &path)
     LevelResult read;
     const editor::Maze maze = editor::Maze::fromFile(path.toStdString(), &read, separator);
     if (!read.ok()) {
-        print(stderr,
-              QStringLiteral("dotrun: %1\n").arg(QString::fromStdString(levelFaultMessage(read, path.toStdString()))));
+        print(stderr, QStringLiteral("dotrun: %1\n")
+                          .arg(QString::fromStdString(texts::levelFaultMessage(read, path.toStdString()))));
         return 2;
     }
     const auto found = editor::checkMaze(maze);

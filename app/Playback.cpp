@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,8 +20,11 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "BoardView.h"
 #include "Dialogs.h"
 #include "Form1.h"
+#include "GameTexts.h"
+#include "RealClock.h"
 #include "ScoreFile.h"
 #include "Texts.h"
 
@@ -34,6 +38,8 @@ namespace {
 
 // Longer lines are no recording's; memory stays bounded whatever the file holds.
 constexpr qint64 LongestLine = 1 << 20;
+// How far ← and → jump, in ms.
+constexpr long long JumpMs = 5000;
 // Copies the user's score file to the playback's: all of a file the rating
 // window can show; of a larger one (which the window refuses with its size)
 // a file of the same size that holds only its last bytes, where a game over
@@ -173,8 +179,32 @@ bool Playback::open(const QString &path, QString *message)
         *message = QString::fromStdString(texts::recordingFileFault(file, texts::RecNotARecording));
         return false;
     }
+    length_ = lastClock();
     file_.seek(0);
     return true;
+}
+
+long long Playback::lastClock()
+{
+    // The recording's length: its last at line, among the last lines.
+    constexpr qint64 Tail = 1 << 16;
+    const qint64 from = std::max<qint64>(0, file_.size() - Tail);
+    if (!file_.seek(from))
+        return 0;
+    QList<QByteArray> lines = file_.read(Tail).split('\n');
+    if (from > 0 && !lines.isEmpty())
+        lines.removeFirst();  // begun before the tail
+    long long last = 0;
+    for (QByteArray &line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.startsWith("at "))
+            continue;
+        const Command c = script::parse(0, QString::fromUtf8(line));
+        if (c.op == Op::At && c.fault == Fault::None)
+            last = std::max(last, c.number);
+    }
+    return last;
 }
 
 QString Playback::play()
@@ -202,7 +232,7 @@ QString Playback::play()
     // stays bounded whatever it holds.
     QByteArray block;
     qsizetype at = 0;
-    script::Reader reader([this, &block, &at](std::string &line) {
+    const script::Reader::Source source = [this, &block, &at](std::string &line) {
         line.clear();
         bool tooLong = false;
         for (;;) {
@@ -226,7 +256,8 @@ QString Playback::play()
                 return true;
             }
         }
-    });
+    };
+    script::Reader reader(source);
     Player player(*this, reader);
     player_ = &player;
     player.activateWindows = false;
@@ -237,24 +268,47 @@ QString Playback::play()
     if (point.size() == 1 && point.at(0).unicode() < 0x80)
         platform.separator = static_cast<char>(point.at(0).unicode());
 
+    // The playback's pace: the wake-ups of real play's clock, at most one a
+    // display frame, on the wall clock of the playback.
+    wall_.start();
+    RealClock pacer(nullptr, this);
+    pacer_ = &pacer;
+    pacer.attach(pace_, *this);
+
     QCoreApplication::instance()->installEventFilter(this);
-    player.run();
     const std::string file = path_.toStdString();
-    if (problem_.isEmpty() && player.atEnd() && !named_)
-        problem_ = QString::fromStdString(
-            texts::recordingFileFault(file, commands_ == 0 ? texts::RecEmpty : texts::RecNoName));
-    if (problem_.isEmpty() && !viewerEnded_ && shown_) {
-        // The last state stays in view with a closing note.
-        note(cutLine_ > 0          ? QString::fromStdString(texts::playbackCut(cutLine_))
-             : unfinishedLine_ > 0 ? QString::fromStdString(texts::playbackUnfinished(unfinishedLine_))
-                                   : QString::fromUtf8(texts::PlaybackEnded));
-        waitForNotes();
+    for (;;) {
+        player.run();
+        if (problem_.isEmpty() && player.atEnd() && !named_)
+            problem_ = QString::fromStdString(
+                texts::recordingFileFault(file, commands_ == 0 ? texts::RecEmpty : texts::RecNoName));
+        if (problem_.isEmpty() && !viewerEnded_ && shown_ && !rewindWanted_) {
+            // The last state stays in view with a closing note.
+            note(cutLine_ > 0          ? QString::fromStdString(texts::playbackCut(cutLine_))
+                 : unfinishedLine_ > 0 ? QString::fromStdString(texts::playbackUnfinished(unfinishedLine_))
+                                       : QString::fromUtf8(texts::PlaybackEnded));
+            waitForNotes();
+        }
+        closeBoxesAndNotes();
+        if (!rewindWanted_ || !problem_.isEmpty() || viewerEnded_)
+            break;
+        // A jump back: the game from its start, the recording read anew, the
+        // score table as it was; the jump's target is played to unseen.
+        rewindWanted_ = false;
+        toEnd_ = false;
+        file_.seek(0);
+        block.clear();
+        at = 0;
+        reader = script::Reader(source);
+        if (!where_.scoreDirectory.isEmpty()) {
+            ::unlink(copy.c_str());
+            copyScores(real, copy);
+        }
+        if (!player.rewind())
+            break;
     }
-    notesWaiting_.clear();
-    for (const QPointer<QWidget> &box : boxes_)
-        if (box)
-            box->close();
-    delete note_.data();
+    pacer.detach();
+    pacer_ = nullptr;
     QCoreApplication::instance()->removeEventFilter(this);
     if (!problem_.isEmpty() && showProblem) {
         MessageDialog box(problem_, form_ && form_->isVisible() ? form_ : nullptr);
@@ -263,6 +317,16 @@ QString Playback::play()
     player_ = nullptr;
     form_ = nullptr;
     return problem_;
+}
+
+void Playback::closeBoxesAndNotes()
+{
+    notesWaiting_.clear();
+    for (const QPointer<QWidget> &box : boxes_)
+        if (box)
+            box->close();
+    boxes_.clear();
+    delete note_.data();
 }
 
 QString Playback::noScratchFolder()
@@ -340,7 +404,7 @@ void Playback::stopped(const PlayerStop &stop)
         break;
     case PlayerStop::MazeNotALevel: {
         // The game's words for the fault, after the name of the file.
-        const std::string words = levelFaultMessage(stop.level, std::string());
+        const std::string words = texts::levelFaultMessage(stop.level, std::string());
         message = fault(c, texts::recMazeNotALevel(words.substr(texts::levelFile(std::string()).size())));
         break;
     }
@@ -359,8 +423,15 @@ void Playback::messageOpened(QWidget *parent, const QString &text)
     auto *box = new MessageDialog(text, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
-    box->show();
     boxes_.append(box);
+    const long long clock = player_->platform().clockTime;
+    boxTimes_.insert(clock);
+    // A jump passes over the boxes on its way, unseen; one to the next box
+    // ends at it.
+    if (toBox_)
+        endSkip(clock);
+    if (!skipping())
+        box->show();
 }
 
 void Playback::messageClosed()
@@ -375,8 +446,7 @@ void Playback::shown(Form1 &form)
 {
     form_ = &form;
     shown_ = true;
-    wall_.start();
-    wallBase_ = 0;
+    wallBase_ = static_cast<double>(wall_.elapsed());
     clockBase_ = static_cast<double>(player_->platform().clockTime);
     updateTitle();
 }
@@ -388,37 +458,131 @@ double Playback::shownClock() const
     return clockBase_ + (static_cast<double>(wall_.elapsed()) - wallBase_) * speed_;
 }
 
+bool Playback::skipping() const
+{
+    return target_.has_value() || toBox_ || rewindWanted_;
+}
+
+void Playback::endSkip(long long clock)
+{
+    // The jump has come to its moment: the boxes open there show, and the
+    // playback goes on from it.
+    target_.reset();
+    toBox_ = false;
+    clockBase_ = static_cast<double>(clock);
+    wallBase_ = static_cast<double>(wall_.elapsed());
+    pausedClock_ = clockBase_;
+    for (const QPointer<QWidget> &box : boxes_)
+        if (box && !box->isVisible())
+            box->show();
+    updateTitle();
+}
+
 void Playback::clockReached(long long clock)
 {
     if (!shown_)
         return;
-    while (!player_->ended() && !toEnd_) {
-        long long wait = -1;  // paused: until woken
-        if (!paused_) {
-            const double due = wallBase_ + (static_cast<double>(clock) - clockBase_) / speed_;
-            wait = static_cast<long long>(due - static_cast<double>(wall_.elapsed()) + 0.999);
-            if (wait <= 0)
+    for (;;) {
+        if (player_->ended() || toEnd_ || rewindWanted_ || toBox_)
+            return;
+        if (target_) {
+            if (clock < *target_)
                 return;
+            endSkip(*target_);
         }
-        QEventLoop loop;
-        QTimer timer;
-        if (wait > 0) {
-            timer.setSingleShot(true);
-            timer.setTimerType(Qt::PreciseTimer);
-            connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-            timer.start(static_cast<int>(std::min<long long>(wait, 3600LL * 1000)));
+        const double shown = shownClock();
+        if (shown >= static_cast<double>(clock))
+            return;
+        updateTitle();
+        // The events played since the last wake-up are shown as one frame;
+        // the next wake-up comes at the next event, or at the next second
+        // of the position in the title, but not within a frame of the last.
+        form_->Picture1->showFrame();
+        if (paused_) {
+            waitUntil(-1);
+        } else {
+            const double second = std::floor(shown / 1000.0) * 1000.0 + 1000.0;
+            const double next = std::min(static_cast<double>(clock), second);
+            waitUntil(wallBase_ + (next - clockBase_) / speed_);
         }
-        QEventLoop *outer = waiting_;
-        waiting_ = &loop;
-        loop.exec();
-        waiting_ = outer;
     }
+}
+
+void Playback::waitUntil(double wallMs)
+{
+    QEventLoop loop;
+    QEventLoop *outer = waiting_;
+    waiting_ = &loop;
+    if (wallMs >= 0) {
+        const auto at = static_cast<long long>(std::ceil(wallMs));
+        pace_.setInterval(TimerId::Timer1, static_cast<int>(std::clamp(at - pacer_->eventTime(), 1LL, 3600LL * 1000)));
+        pace_.enable(TimerId::Timer1);
+    }
+    loop.exec();
+    pace_.disable(TimerId::Timer1);
+    waiting_ = outer;
+}
+
+void Playback::timerFired(TimerId)
+{
+    pace_.disable(TimerId::Timer1);
+    wake();
 }
 
 void Playback::wake()
 {
     if (waiting_)
         waiting_->quit();
+}
+
+void Playback::jumpTo(long long clock)
+{
+    if (!player_ || !shown_ || toEnd_ || !problem_.isEmpty() || viewerEnded_)
+        return;
+    const long long start = player_->startClock();
+    clock = std::clamp(clock, start, std::max(start, length_));
+    const long long played = player_->platform().clockTime;
+    toBox_ = false;
+    if (clock >= played) {
+        // Forward, or back among the events not played yet.
+        if (player_->ended())
+            return;
+        target_ = clock;
+    } else {
+        target_ = clock;
+        rewindWanted_ = true;
+        if (!player_->ended())
+            player_->interrupt();
+    }
+    wake();
+}
+
+long long Playback::jumpStep(int direction) const
+{
+    // Five seconds on from the second the title shows, so that it then
+    // shows the moment exactly.
+    return static_cast<long long>(std::floor(shownClock() / 1000.0)) * 1000 + direction * JumpMs;
+}
+
+void Playback::nextBox()
+{
+    if (!player_ || !shown_ || toEnd_ || !problem_.isEmpty() || player_->ended())
+        return;
+    target_.reset();
+    toBox_ = true;
+    wake();
+}
+
+void Playback::previousBox()
+{
+    // The box before the one just shown when it came less than two seconds
+    // ago, so that the key pressed again goes further back.
+    const double shown = shownClock();
+    long long to = player_ ? player_->startClock() : 0;
+    for (long long t : boxTimes_)
+        if (static_cast<double>(t) < shown - 2000)
+            to = t;
+    jumpTo(to);
 }
 
 void Playback::setSpeed(int speed)
@@ -449,12 +613,19 @@ void Playback::setPaused(bool paused)
 
 void Playback::updateTitle()
 {
-    if (form_)
-        form_->setWindowTitle(QString::fromStdString(texts::playbackTitle(speed_, paused_)));
+    if (!form_)
+        return;
+    const long long start = player_ ? player_->startClock() : 0;
+    const auto at =
+        static_cast<long long>(std::clamp(shownClock(), 0.0, static_cast<double>(std::max(start, length_))));
+    form_->setWindowTitle(QString::fromStdString(texts::playbackTitle(speed_, paused_, at, length_)));
 }
 
 void Playback::scoreAppended(const std::string &name, std::int16_t score)
 {
+    // A jump passes over the game overs on its way.
+    if (skipping())
+        return;
     note(QString::fromStdString(texts::playbackScore(name, score)));
 }
 
@@ -520,8 +691,15 @@ bool Playback::noteKey(QEvent *event)
 
 void Playback::waitForNotes()
 {
-    // A note that closes wakes the loop.
-    while ((note_ || !notesWaiting_.isEmpty()) && !viewerEnded_) {
+    // A note that closes wakes the loop, and so does a jump back. The title
+    // shows the end.
+    if (form_)
+        form_->Picture1->showFrame();
+    if (player_)
+        clockBase_ = pausedClock_ = std::max(shownClock(), static_cast<double>(player_->platform().clockTime));
+    wallBase_ = static_cast<double>(wall_.elapsed());
+    updateTitle();
+    while ((note_ || !notesWaiting_.isEmpty()) && !viewerEnded_ && !rewindWanted_) {
         QEventLoop loop;
         QEventLoop *outer = waiting_;
         waiting_ = &loop;
@@ -547,6 +725,11 @@ bool Playback::viewerKey(int key)
     case Qt::Key_Plus:
     case Qt::Key_Equal: setSpeed(speed_ * 2); return true;
     case Qt::Key_Minus: setSpeed(speed_ / 2); return true;
+    case Qt::Key_Right: jumpTo(jumpStep(+1)); return true;
+    case Qt::Key_Left: jumpTo(jumpStep(-1)); return true;
+    case Qt::Key_Home: jumpTo(player_ ? player_->startClock() : 0); return true;
+    case Qt::Key_PageDown: nextBox(); return true;
+    case Qt::Key_PageUp: previousBox(); return true;
     case Qt::Key_End:
         toEnd_ = true;
         setPaused(false);

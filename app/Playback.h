@@ -7,9 +7,18 @@
 //
 // The message boxes are the game's own and open and close when the
 // recording says. The viewer's keys: Space pauses and resumes; 1, 2, 4 and 8
-// set the speed (+ and - step it); End plays the rest at once; F5 ends the
-// playback. Everything else the viewer types or clicks is kept from the
-// game. The window title shows the playback and its speed. A state block
+// set the speed (+ and - step it); → and ← jump 5 s on and back, Home to the
+// start, PgDn and PgUp to the next and the previous message box; End plays
+// the rest at once; F5 ends the playback. Everything else the viewer types or
+// clicks is kept from the game. The window title shows the playback, its
+// speed or pause, the position and the length.
+//
+// A jump on plays the recording on unseen to the moment; a jump back puts
+// the game back to its start (Player::rewind) and plays from there. On the
+// way the boxes and results are not shown, the state blocks still compared.
+// The playback wakes at most once a display frame, as real play does: its
+// wake-ups come from the real clock (RealClock), and each shows the events
+// played since the last as one frame. A state block
 // that the game's state differs from, or a line that does not fit, stops the
 // playback with a message naming the line; a last line cut off mid-write
 // ends it with a note saying that the rest is missing.
@@ -21,6 +30,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <set>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -32,13 +43,15 @@
 
 #include "FileLocations.h"
 #include "Player.h"
+#include "RealClock.h"
+#include "Timers.h"
 
 class QDialog;
 class QEventLoop;
 
 namespace dotrun {
 
-class Playback : public QObject, public PlayerFront {
+class Playback : public QObject, public PlayerFront, private ClockClient, private RealClock::Time {
     Q_OBJECT
 public:
     explicit Playback(const FileLocations &where, QObject *parent = nullptr);
@@ -76,12 +89,27 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The pace: the wall clock of the playback (RealClock::Time), and the
+    // wake-up it arms (ClockClient).
+    long long now() const override { return wall_.elapsed(); }
+    void timerFired(TimerId id) override;
     bool viewerKey(int key);
     void setSpeed(int speed);
     void setPaused(bool paused);
     double shownClock() const;  // the recorded time the viewer sees now
     void updateTitle();
     void wake();
+    void waitUntil(double wallMs);  // on the playback's wall clock; negative: until woken
+    // The jumps: to a moment of the recorded clock, to the next message box
+    // of the recording, to the one before.
+    void jumpTo(long long clock);
+    long long jumpStep(int direction) const;
+    void nextBox();
+    void previousBox();
+    bool skipping() const;  // a jump plays on unseen
+    void endSkip(long long clock);
+    long long lastClock();
+    void closeBoxesAndNotes();
     // Shows a note, or queues it behind the one shown.
     void note(const QString &text);
     void showNote(const QString &text);
@@ -116,6 +144,16 @@ private:
     double pausedClock_ = 0;
     bool toEnd_ = false;
     QEventLoop *waiting_ = nullptr;
+    Timers pace_;  // Timer1: the next wake-up, driven by pacer_
+    RealClock *pacer_ = nullptr;
+
+    // The timeline: the recording's length (its last at), the moment a jump
+    // plays to unseen, or to the next box; a jump back starts the game anew.
+    long long length_ = 0;
+    std::optional<long long> target_;
+    bool toBox_ = false;
+    bool rewindWanted_ = false;
+    std::set<long long> boxTimes_;  // when the boxes passed so far opened
 
     QList<QPointer<QWidget>> boxes_;  // the game's open message boxes
     QPointer<QDialog> note_;          // the note shown

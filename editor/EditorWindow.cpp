@@ -30,6 +30,7 @@
 #include "BoardCanvas.h"
 #include "Dialogs.h"
 #include "EditorTexts.h"
+#include "GameTexts.h"
 #include "Icon.h"
 #include "LevelFile.h"
 #include "Sprites.h"
@@ -490,7 +491,7 @@ void EditorWindow::newFromShipped()
     const Maze m = shipped.isEmpty() ? Maze() : Maze::fromFile(shipped.toStdString(), &result, decimalSeparator());
     if (shipped.isEmpty() || !result.ok()) {
         if (!shipped.isEmpty())
-            tell(this, u(levelFaultMessage(result, shipped.toStdString())));
+            tell(this, u(dotrun::texts::levelFaultMessage(result, shipped.toStdString())));
         newEmpty();
         return;
     }
@@ -515,7 +516,7 @@ bool EditorWindow::openFile(const QString &path)
     if (!result.ok()) {
         // The game's own words for the fault; then what was read up to it
         // may still be opened, as a new maze, to mend it.
-        tell(this, u(levelFaultMessage(result, path.toStdString())));
+        tell(this, u(dotrun::texts::levelFaultMessage(result, path.toStdString())));
         if (result.cells == 0 || ask(this, u(texts::AskOpenPart),
                                      {{texts::ButtonYes, QMessageBox::YesRole},
                                       {texts::ButtonNo, QMessageBox::NoRole}}) != QMessageBox::YesRole)

@@ -153,6 +153,10 @@ void movesFrom(int s, const Board &b, const CellSet &ghostCells, RunnerGraph &g)
         for (i16 wanted = DirLeft; wanted <= DirUp; ++wanted) {
             PlayerPlace p{x, y, dir, wanted};
             movePlayer(p, codeAt);
+            // A tick always ends on the board (the wrap to column -1 is
+            // made only when the move goes on to column 0).
+            if (!Board::inside(p.x, p.y))
+                continue;
             const int to = stateIndex(p.x, p.y, p.dir);
             addEdge(mask == 0 ? g.own[static_cast<std::size_t>(s)] : g.blocked[static_cast<std::size_t>(s)], to);
         }

@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "Game.h"
+#include "GameTexts.h"
 #include "LevelFile.h"
 #include "SeededHost.h"
 #include "StateCheck.h"
@@ -225,7 +226,7 @@ inline std::string checkLevelBytes(std::string_view bytes, const std::string &di
                " at line " + std::to_string(ref.line);
     if (auto diff = firstCellDifference(got, want))
         return "readLevel: " + *diff;
-    if (!read.ok() && levelFaultMessage(read, "map.dat").empty())
+    if (!read.ok() && texts::levelFaultMessage(read, "map.dat").empty())
         return "no message text for a level fault";
 
     // 2. New game on the bytes as map.dat.
@@ -236,22 +237,27 @@ inline std::string checkLevelBytes(std::string_view bytes, const std::string &di
             return "cannot write map.dat in " + dir;
     }
     const std::uint32_t seed = fnv1a(bytes);
-    GameState s;
     SeededHost host(seed);
-    Game game(s, host, host);
-    host.attach(game);
+    GameSession session(host, host, host);
+    GameState &s = session.state();
+    const Game &game = session.rules();
+    host.attach(session);
     host.directory = dir;
     s.playerName = "fuzz";
     std::mt19937 keys(seed ^ 0x9E3779B9u);
-    // Now and then a message box stays open while the clock runs on.
-    host.onMessage = [&](const std::string &) {
-        if (keys() % 4 == 0)
+    // Now and then a message stays open while the clock runs on.
+    host.onMessage = [&](const std::string &) { host.holdMessages = keys() % 4 == 0; };
+    auto closeMessages = [&] {
+        while (session.messageOpen()) {
             host.advance(static_cast<long long>(keys() % 12000));
+            session.closeMessage();
+        }
     };
 
     try {
         const std::size_t before = host.messages.size();
-        game.newGame();
+        session.newGame();
+        closeMessages();
         // A file that gives no cell at all is a fault of the file, though its text is well-formed.
         const bool empty = read.ok() && ref.cells == 0;
         if (!read.ok() || empty) {
@@ -262,7 +268,7 @@ inline std::string checkLevelBytes(std::string_view bytes, const std::string &di
                 return e;
             if (empty && host.messages.back().find("пуст") == std::string::npos)
                 return "a file without cells is not reported as empty: " + host.messages.back();
-            game.keyDown(VkF2);
+            session.keyDown(VkF2);
             if (host.timerEnabled(TimerId::Timer1))
                 return "Start ran the game on a broken level";
             return {};
@@ -274,27 +280,30 @@ inline std::string checkLevelBytes(std::string_view bytes, const std::string &di
 
         // 3. Play.
         StaleTimer3 stale;
-        game.keyDown(VkF2);
+        session.keyDown(VkF2);
         for (int e = 0; e < opt.events; ++e) {
             const unsigned k = keys() % 64;
             if (k < 16)
-                game.keyDown(VkLeft + static_cast<int>(k % 4));
+                session.keyDown(VkLeft + static_cast<int>(k % 4));
             else if (k == 16)
-                game.keyDown(VkF2);
+                session.keyDown(VkF2);
             else if (k == 17) {
                 stale.beforeNewGame(host);
-                game.keyDown(VkF3);
+                session.keyDown(VkF3);
+                closeMessages();
             } else if (k == 18)
                 s.dotsEaten = DotsPerLevel - 1;  // the next dot completes the level
             if (!host.step()) {
                 // Paused or over: New game after a game over, Start otherwise.
                 if (s.lives < 1) {
                     stale.beforeNewGame(host);
-                    game.keyDown(VkF3);
+                    session.keyDown(VkF3);
+                    closeMessages();
                 }
-                game.keyDown(VkF2);
+                session.keyDown(VkF2);
                 continue;
             }
+            closeMessages();
             stale.afterEvent(host);
             if (std::string v = checkState(game, host, {false, stale.pending}); !v.empty())
                 return "after event " + std::to_string(e) + ": " + v;

@@ -35,8 +35,8 @@ inline std::string checkState(const Game &game, const test::FakeHost &host, Stat
     const GameState &s = game.state();
     auto fail = [](const std::string &what, long value) { return what + " = " + std::to_string(value); };
 
-    if (game.tickInProgress())
-        return "a tick is still in progress between events";
+    if (game.message())
+        return "a message is still open between events";
 
     const bool t1 = host.timerEnabled(TimerId::Timer1);
     const bool t2 = host.timerEnabled(TimerId::Timer2);

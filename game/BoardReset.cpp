@@ -22,12 +22,12 @@ bool Game::start()
                                    : readLevelFile(path, s_.board, out_.decimalSeparator());
     if (!read.ok()) {
         // The reset stops at the fault with the board partly loaded. The
-        // game is stopped before the message is shown, so that no timer
-        // event delivered while the message is open runs on that board.
+        // game is stopped, so that no timer event delivered while the
+        // message is open runs on that board.
         s_.timers.disableAll();
         setRun(RunState::Paused);
         s_.levelBroken = true;
-        out_.showMessage(levelFaultMessage(read, path));
+        stopFor(Message::levelFault(read, path));
         return false;
     }
     s_.levelBroken = false;

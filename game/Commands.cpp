@@ -1,12 +1,6 @@
 #include "Game.h"
-#include "Texts.h"
 
 namespace dotrun {
-
-const char *startCaption(RunState run)
-{
-    return run == RunState::Paused ? texts::CaptionStart : texts::CaptionStop;
-}
 
 void Game::setRun(RunState run)
 {

@@ -1,6 +1,12 @@
-// The rules of the game. They own the whole game state (GameState, its
+// The rules of the game. They work on the whole game state (GameState, its
 // timers included) and reach the outside only through Services; a View, if
 // any, is told when there is something new to show.
+//
+// No call of the rules waits for the player. Where they need a message read
+// (a lost life, a level, the game over, a level-file fault) they stop: the
+// state holds the message and how to go on (GameState::pending), and the
+// call returns. The caller shows it and calls closeMessage() once the player
+// has closed it; the rules then go on where they stopped.
 #pragma once
 
 #include "GameState.h"
@@ -26,9 +32,9 @@ public:
     GameState &state() { return s_; }
     const GameState &state() const { return s_; }
 
-    // Board reset (loads map.dat from the program's directory). Returns false
-    // after a level-file fault, which it has reported to the user; the reset
-    // then stopped where the fault occurred.
+    // Board reset from the level file (Services::levelPath). Returns false
+    // after a level-file fault: the reset stopped where the fault occurred,
+    // the game is stopped, and the rules wait for the fault's message.
     bool start();
     // True from a failed reset until the next successful one.
     bool levelBroken() const { return s_.levelBroken; }
@@ -42,7 +48,7 @@ public:
     void moveGhost(int i);
     void stepGhost(int i, GhostStep direction);
 
-    // The game tick, unguarded. Use onTimer for timer events.
+    // The game tick. It may stop for a message (see above).
     void tick();
 
     // Power pellets and power mode.
@@ -62,17 +68,26 @@ public:
     // off, the game paused.
     void halt();
 
-    // A timer event from the platform. Timer1 events that arrive while a tick
-    // is in progress (also while one of its message boxes is open) are dropped.
+    // A timer event from the platform. While a message is open the tick
+    // waits: a Timer1 event then does nothing; the other timers go on.
     void onTimer(TimerId id);
-    bool tickInProgress() const { return inTick_; }
-    long droppedTicks() const { return droppedTicks_; }
+
+    // The message the rules stopped for, while it is open; null otherwise.
+    const Message *message() const { return s_.pending ? &s_.pending->message : nullptr; }
+    // The player has closed it: the rules go on where they stopped, and may
+    // stop for the next message.
+    void closeMessage();
 
 private:
-    // A capture: grave, draw, one life less, then the lost-life message and a
-    // reset, or the game over. False when the tick ends here.
-    bool loseLife();
+    // A capture: grave, draw, one life less, then the rules stop for the
+    // lost-life message (a reset follows) or the game over.
+    void loseLife(int nextGhost, int lastGhost);
     void completeLevel();
+    // The tick's ghosts from `first` to `last`, then the player.
+    void ghostsAndPlayer(int first, int last);
+    void playerPhase();
+    void stopFor(const Message &message, PendingMessage::Then then = PendingMessage::Then::End, int nextGhost = 0,
+                 int lastGhost = 0);
     void setRun(RunState run);
     // The whole part of scale × r for a draw r in [0, 1), kept within 0..scale-1.
     static int scaledDraw(float r, int scale);
@@ -81,12 +96,7 @@ private:
     Services &out_;
     View &view_;
     inline static View noView_;
-    bool inTick_ = false;
-    long droppedTicks_ = 0;
 };
-
-// Command1's caption for a run state.
-const char *startCaption(RunState run);
 
 // Rounds to the nearest whole number, halves to even.
 double roundHalfEven(double value);

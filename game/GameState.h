@@ -3,10 +3,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "BoardRules.h"
+#include "Message.h"
 #include "Timers.h"
 
 namespace dotrun {
@@ -100,12 +102,14 @@ struct GameState {
     i16 animFrame = AnimUnset;
 
     // Beside the record: the run state, the labels, the draws so far, the
-    // timers, and whether the last board reset failed on the level file.
+    // timers, whether the last board reset failed on the level file, and
+    // the message the rules stopped for while it is open.
     RunState run = RunState::Paused;
     Labels labels;
     long draws = 0;
     Timers timers;
     bool levelBroken = false;
+    std::optional<PendingMessage> pending;
 };
 
 }  // namespace dotrun

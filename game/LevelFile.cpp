@@ -7,8 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Texts.h"
-
 namespace dotrun {
 
 namespace {
@@ -37,8 +35,8 @@ const char Ellipsis[] = "…";
 // accumulator here keeps a field of a million digits from overflowing.
 constexpr long MagnitudeCap = 100000;
 
-// The text of one field as the user should see it: printable ASCII kept,
-// everything else shown as "?", and a long field cut short.
+}  // namespace
+
 std::string shownField(std::string_view raw)
 {
     const std::string_view trimmed = trimBlanks(raw);
@@ -54,8 +52,6 @@ std::string shownField(std::string_view raw)
         out += Ellipsis;
     return out;
 }
-
-}  // namespace
 
 void LevelReader::NumberState::add(char c)
 {
@@ -330,29 +326,6 @@ LevelResult readLevelFile(const std::string &path, Board &board, char separator)
 LevelResult readLevelBytes(std::string_view bytes, Board &board, char separator)
 {
     return noCellIsAFault(readLevel(bytes, board, separator));
-}
-
-std::string levelFaultMessage(const LevelResult &result, const std::string &path)
-{
-    const std::string file = texts::levelFile(path);
-    if (result.fault == LevelFault::Missing)
-        return file + texts::LevelMissing;
-    if (result.fault == LevelFault::Empty)
-        return file + texts::LevelEmpty;
-
-    const std::string at = file + texts::levelLine(result.line);
-    switch (result.fault) {
-    case LevelFault::None: return {};
-    case LevelFault::Missing:
-    case LevelFault::Empty: break;
-    case LevelFault::EmptyField: return at + texts::LevelEmptyField;
-    case LevelFault::NotANumber: return at + texts::levelNotANumber(shownField(result.field));
-    case LevelFault::OutOfRange: return at + texts::levelOutOfRange(shownField(result.field));
-    case LevelFault::NoSeparator: return at + (result.noBar ? texts::LevelNoBar : texts::LevelNoSeparator);
-    case LevelFault::TooManyCells: return at + texts::LevelTooManyCells;
-    case LevelFault::TooManyRows: return at + texts::LevelTooManyRows;
-    }
-    return at + texts::LevelOtherFault;
 }
 
 }  // namespace dotrun

@@ -7,34 +7,9 @@
 #include <string_view>
 
 #include "GameState.h"
+#include "LevelResult.h"
 
 namespace dotrun {
-
-enum class LevelFault {
-    None,
-    Missing,     // the file is missing or cannot be read
-    EmptyField,  // two "|" in a row, or a line that starts with "|"
-    NotANumber,
-    OutOfRange,    // outside -32768..32767 after rounding
-    NoSeparator,   // two or more characters after the last "|"
-    TooManyCells,  // more than 22 cells in a line
-    TooManyRows,   // a cell in a line after the 18th
-    Empty,         // the file gives no cell at all (only readLevelFile reports it)
-};
-
-struct LevelResult {
-    LevelFault fault = LevelFault::None;
-    int line = 0;  // 1-based line of the fault (0 for Missing and Empty)
-    // The offending field, where there is one. A field longer than
-    // LevelReader::KeptField characters is kept shortened to the part the
-    // message shows, so a fault in a huge file holds no huge text.
-    std::string field;
-    // NoSeparator only: the line holds no "|" at all.
-    bool noBar = false;
-    // Cells stored by the read, up to the fault.
-    long cells = 0;
-    bool ok() const { return fault == LevelFault::None; }
-};
 
 // Reads level text piece by piece into the board, in constant memory: the
 // text may be split anywhere, and the result is the same as reading it in one
@@ -126,7 +101,8 @@ LevelResult readLevelFile(const std::string &path, Board &board, char separator 
 // gives no cell at all the fault Empty, as for a file.
 LevelResult readLevelBytes(std::string_view bytes, Board &board, char separator = '.');
 
-// The user-visible Russian text for a fault in the file at path.
-std::string levelFaultMessage(const LevelResult &result, const std::string &path);
+// A field of a fault as a message quotes it: printable ASCII kept, every
+// other byte shown as "?", and a long field cut short with an ellipsis.
+std::string shownField(std::string_view raw);
 
 }  // namespace dotrun

@@ -2,7 +2,6 @@
 #include <limits>
 
 #include "Game.h"
-#include "Texts.h"
 
 namespace dotrun {
 
@@ -20,18 +19,6 @@ i16 decrementSaturated(i16 v)
 {
     return static_cast<i16>(v > I16Min ? v - 1 : v);
 }
-
-// Sets the flag for the lifetime of the guard, and clears it on every way out.
-class ScopedFlag {
-public:
-    explicit ScopedFlag(bool &flag) : flag_(flag) { flag_ = true; }
-    ~ScopedFlag() { flag_ = false; }
-    ScopedFlag(const ScopedFlag &) = delete;
-    ScopedFlag &operator=(const ScopedFlag &) = delete;
-
-private:
-    bool &flag_;
-};
 
 }  // namespace
 
@@ -55,7 +42,12 @@ int tickIntervalForLevel(int level)
     return ms < Fastest ? Fastest : static_cast<int>(ms);
 }
 
-bool Game::loseLife()
+void Game::stopFor(const Message &message, PendingMessage::Then then, int nextGhost, int lastGhost)
+{
+    s_.pending = PendingMessage{message, then, nextGhost, lastGhost};
+}
+
+void Game::loseLife(int nextGhost, int lastGhost)
 {
     s_.board(s_.playerX, s_.playerY) = CellGrave;
     draw();
@@ -66,12 +58,10 @@ bool Game::loseLife()
         // Command1 still reads "Stop" until New game.
         if (s_.run == RunState::Running)
             s_.run = RunState::Over;
-        out_.showMessage(texts::GameOver);
-        out_.appendScore(s_.playerName, s_.score);
-        return false;
+        stopFor(Message::gameOver());
+        return;
     }
-    out_.showMessage(texts::livesLeft(s_.lives));
-    return start();
+    stopFor(Message::lifeLost(s_.lives), PendingMessage::Then::ResetGoOn, nextGhost, lastGhost);
 }
 
 void Game::completeLevel()
@@ -84,26 +74,50 @@ void Game::completeLevel()
         s_.timers.setInterval(TimerId::Timer1, tickIntervalForLevel(level));
         s_.lastGhost = 0;
     }
-    out_.showMessage(texts::levelReached(level));
-    start();
+    stopFor(Message::levelReached(level), PendingMessage::Then::Reset);
+}
+
+void Game::closeMessage()
+{
+    if (!s_.pending)
+        return;
+    const PendingMessage pending = *s_.pending;
+    s_.pending.reset();
+    switch (pending.then) {
+    case PendingMessage::Then::End: break;
+    case PendingMessage::Then::Reset: start(); break;
+    case PendingMessage::Then::ResetGoOn:
+        // After a lost life the remaining ghosts move on the reset board.
+        if (start())
+            ghostsAndPlayer(pending.nextGhost, pending.lastGhost);
+        break;
+    }
 }
 
 void Game::tick()
 {
-    // Ghost phase. The bound is read once: a reset inside the loop does not change it.
-    const int last = s_.lastGhost;
-    for (int i = 0; i <= last; ++i) {
+    // The bound is read once: a reset after a lost life does not change it.
+    ghostsAndPlayer(0, s_.lastGhost);
+}
+
+void Game::ghostsAndPlayer(int first, int last)
+{
+    for (int i = first; i <= last; ++i) {
         moveGhost(i);
         const auto k = static_cast<std::size_t>(i);
         if (s_.ghostX[k] == s_.playerX && s_.ghostY[k] == s_.playerY) {
-            // Game over, or a reset that failed on the level file, ends the tick here.
-            // Otherwise the remaining ghosts move on the reset board.
-            if (!loseLife())
-                return;
+            // The tick stops for the message; once it is closed a lost life
+            // goes on with a reset and the remaining ghosts (closeMessage).
+            loseLife(i + 1, last);
+            return;
         }
     }
+    playerPhase();
+}
 
-    // Player phase. The picture shows the ghosts moved and the player not yet.
+void Game::playerPhase()
+{
+    // The picture shows the ghosts moved and the player not yet.
     draw();
     s_.board(s_.playerX, s_.playerY) = CellEmpty;
 
@@ -131,16 +145,9 @@ void Game::onTimer(TimerId id)
 {
     switch (id) {
     case TimerId::Timer1:
-        if (inTick_) {
-            // A tick is still running, e.g. waiting in one of its message
-            // boxes while the platform delivers timer events: drop this one.
-            ++droppedTicks_;
-            return;
-        }
-        {
-            ScopedFlag guard(inTick_);
+        // The tick waits while its message is open.
+        if (!s_.pending)
             tick();
-        }
         break;
     case TimerId::Timer2: spawnPellet(); break;
     case TimerId::Timer3: endPowerMode(); break;

@@ -29,14 +29,7 @@ QStringList columnLines(const QString &text)
 
 Player::Player(PlayerFront &front, script::Reader &reader) : front_(front), reader_(reader)
 {
-    platform_.onBox = [this](QWidget *parent, const QString &text) {
-        if (halted_)
-            return;
-        front_.messageOpened(parent, text);
-        if (platform_.recordedClock)
-            whileBoxOpen();
-        front_.messageClosed();
-    };
+    platform_.onBox = [this](QWidget *parent, const QString &text, bool game) { return boxOpened(parent, text, game); };
     platform_.onExit = [this] { front_.print(QStringLiteral("exit")); };
     platform_.onRandomsExhausted = [this]() -> float { return recordedRandom(); };
     platform_.onScore = [this](const std::string &name, std::int16_t score) { front_.scoreAppended(name, score); };
@@ -54,16 +47,45 @@ Player::~Player()
 void Player::run()
 {
     while (!ended_) {
-        std::optional<Command> c = take();
-        if (!c) {
-            atEnd_ = !ended_;
-            if (atEnd_ && unfinished())
-                halt(PlayerStop::Unfinished, current_);
+        if (interrupted_) {
+            interrupted_ = false;
             return;
         }
+        std::optional<Command> c = take();
+        if (!c)
+            break;
         if (!execute(*c))
             ended_ = true;
     }
+    // A box still open closes with the end of the input, and the game goes
+    // on after it.
+    while (!boxes_.empty())
+        closeBox();
+    atEnd_ = !ended_;
+    if (atEnd_ && unfinished())
+        halt(PlayerStop::Unfinished, current_);
+}
+
+bool Player::rewind()
+{
+    if (!start_ || !form_ || halted_)
+        return false;
+    while (const Command *c = reader_.peek()) {
+        if (c->line > startLine_)
+            break;
+        reader_.next();
+    }
+    // The boxes open now belong to the game left behind.
+    boxes_.clear();
+    platform_.exited = false;
+    platform_.randoms = startRandoms_;
+    platform_.clockTime = startClock_;
+    form_->restore(*start_);
+    ended_ = false;
+    atEnd_ = false;
+    interrupted_ = false;
+    settle();
+    return true;
 }
 
 void Player::stop()
@@ -79,6 +101,8 @@ std::optional<Command> Player::take()
         stop();
         return std::nullopt;
     }
+    if (c)
+        lastTaken_ = c->line;
     return c;
 }
 
@@ -100,26 +124,37 @@ bool Player::halt(const PlayerStop &why)
     return false;
 }
 
-void Player::whileBoxOpen()
+bool Player::boxOpened(QWidget *parent, const QString &text, bool game)
 {
+    if (halted_)
+        return true;
+    front_.messageOpened(parent, text);
+    // Virtual time: nobody reads the box, and it closes at once.
+    if (!platform_.recordedClock) {
+        front_.messageClosed();
+        return true;
+    }
     // A message box on the recorded clock: the recording says when it opened
     // (box) and closed (close); what it holds in between happens meanwhile.
     const Command *opening = reader_.peek();
-    if (!opening)
-        return;  // the recording ends here, and with it the box
-    if (opening->op != Op::Box) {
+    if (opening && opening->op != Op::Box)
         halt(PlayerStop::UnexpectedBox, *opening);
-        return;
+    // Where the recording ends, or goes another way, the box closes here.
+    if (!opening || opening->op != Op::Box || !take()) {
+        front_.messageClosed();
+        return true;
     }
-    if (!take())
-        return;
-    while (!ended_) {
-        std::optional<Command> c = take();
-        if (!c || c->op == Op::Close)
-            return;
-        if (!execute(*c))
-            ended_ = true;
-    }
+    boxes_.push_back(game);
+    return false;
+}
+
+void Player::closeBox()
+{
+    const bool game = boxes_.back();
+    boxes_.pop_back();
+    front_.messageClosed();
+    if (game)
+        platform_.closeMessage();
 }
 
 float Player::recordedRandom()
@@ -223,7 +258,11 @@ bool Player::execute(const Command &c)
             return halt(PlayerStop::TimerNotDue, c, platform_.clockTime);
         break;
     case Op::Box: return halt(PlayerStop::NoBox, c);
-    case Op::Close: return halt(PlayerStop::CloseWithoutBox, c);
+    case Op::Close:
+        if (boxes_.empty())
+            return halt(PlayerStop::CloseWithoutBox, c);
+        closeBox();
+        break;
     case Op::Dump:
         for (const QString &line : stateDump(*form_, form_->state().timers.now()))
             front_.print(line);
@@ -253,6 +292,11 @@ bool Player::startUp(const Command &c)
         QApplication::setActiveWindow(form_.get());
     front_.shown(*form_);
     settle();
+    start_ = form_->state();
+    startRandoms_ = platform_.randoms;
+    startClock_ = platform_.clockTime;
+    // The start-up took the rand line after the name as well.
+    startLine_ = lastTaken_;
     return !ended_;
 }
 
@@ -320,26 +364,18 @@ void Player::settle()
 
 void Player::click(const Command &c)
 {
-    const QString &name = c.arg;
-    QPushButton *button = nullptr;
-    if (name.startsWith(QLatin1String("Form2."))) {
-        Form2 *rating = form_->ratingWindow();
-        if (!rating) {
-            halt(PlayerStop::RatingClosed, c);
-            return;
-        }
-        const QString child = name.mid(6);
-        if (child == QLatin1String("Command1") || child == QLatin1String("Command2"))
-            button = rating->findChild<QPushButton *>(child);
-    } else if (name == QLatin1String("Command1")) {
-        button = form_->Command1;
-    } else if (name == QLatin1String("Command2")) {
-        button = form_->Command2;
-    } else if (name == QLatin1String("Command3")) {
-        button = form_->Command3;
-    } else if (name == QLatin1String("Command4")) {
-        button = form_->Command4;
+    // Any name of the rating window's needs the window open.
+    Form2 *rating = form_->ratingWindow();
+    if (c.arg.startsWith(QLatin1String("Form2.")) && !rating) {
+        halt(PlayerStop::RatingClosed, c);
+        return;
     }
+    const QByteArray name = c.arg.toUtf8();
+    const CommandName *command =
+        commandNamed(std::string_view(name.constData(), static_cast<std::size_t>(name.size())));
+    QPushButton *button = !command                            ? nullptr
+                          : isRatingCommand(command->command) ? rating->button(command->command)
+                                                              : form_->button(command->command);
     if (!button) {
         halt(PlayerStop::NoSuchButton, c);
         return;

@@ -41,11 +41,14 @@
 //   (state block)    the game's state must be this here
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QString>
 
+#include "GameState.h"
 #include "LevelFile.h"
 #include "Script.h"
 #include "VirtualPlatform.h"
@@ -137,13 +140,26 @@ public:
     void run();
     // Nothing more is played (F5 of a viewer, the window closed).
     void stop();
+    // run() returns before the next command it would run at its own level
+    // (not inside a message box); run() again goes on from there.
+    void interrupt() { interrupted_ = true; }
+    // Back to the moment after the name line (a jump back): the game as it
+    // was then, the input read anew from the start by the front (it has put
+    // the reader back to the start), the lines up to the name passed over.
+    // False when the game has not started or the player has stopped.
+    bool rewind();
+    // The recorded clock at the name line (the start of the game).
+    long long startClock() const { return startClock_; }
     bool ended() const { return ended_; }
     bool exited() const { return platform_.exited; }
     // Whether the input came to its end (not the program's end or a stop).
     bool atEnd() const { return atEnd_; }
 
 private:
-    void whileBoxOpen();
+    // A box of the game opened; returns whether it has closed already.
+    bool boxOpened(QWidget *parent, const QString &text, bool game);
+    // The innermost open box closes; after the game's own the rules go on.
+    void closeBox();
     float recordedRandom();
     // The input promised an end mark, and it has not come.
     bool unfinished();
@@ -166,9 +182,19 @@ private:
     VirtualPlatform platform_;
     std::unique_ptr<Form1> form_;
     script::Command current_;  // the command being run
+    // The game after the name line, for rewind().
+    std::optional<GameState> start_;
+    std::deque<float> startRandoms_;
+    long long startClock_ = 0;
+    int startLine_ = 0;
+    int lastTaken_ = 0;  // the line of the last command taken from the input
+    bool interrupted_ = false;
     bool ended_ = false;
     bool halted_ = false;  // stopped early: the game's events play on unseen
     bool atEnd_ = false;
+    // The boxes open on the recorded clock, innermost last: whether each is
+    // the game's message (after which the rules go on).
+    std::vector<bool> boxes_;
 };
 
 }  // namespace dotrun

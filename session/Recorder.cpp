@@ -164,30 +164,30 @@ void Recorder::discardPart()
 void Recorder::watch(Form1 &form)
 {
     form_ = &form;
-    form.onBoardKey = [this](int vk) {
+    connect(&form, &Form1::boardKeyTaken, this, [this](int vk) {
         const QString line = QStringLiteral("board ") + script::boardKeyName(vk);
         if (vk == VkF5)
             end(line);
         else
             record(line);
-    };
-    form.onClick = [this](const QString &button) {
-        const QString line = QStringLiteral("click ") + button;
-        if (button == QLatin1String("Command3"))
+    });
+    connect(&form, &Form1::commandClicked, this, [this](WindowCommand command) {
+        const QString line = QStringLiteral("click ") + QLatin1String(commandName(command));
+        if (command == WindowCommand::Exit)
             end(line);
         else
             record(line);
-    };
-    form.onRatingOpened = [this](Form2 &rating) {
+    });
+    connect(&form, &Form1::ratingOpened, this, [this](Form2 *rating) {
         // Clear is heard before it acts, so a message box it opens comes
         // after it; the window's closing, by its button or its close box,
         // shows up as an event.
-        rating.onClick = [this](const QString &button) {
-            if (button == QLatin1String("Command2"))
-                record(QStringLiteral("click Form2.Command2"));
-        };
-        rating.installEventFilter(this);
-    };
+        connect(rating, &Form2::commandClicked, this, [this](WindowCommand command) {
+            if (command == WindowCommand::RatingClear)
+                record(QStringLiteral("click ") + QLatin1String(commandName(command)));
+        });
+        rating->installEventFilter(this);
+    });
     // The game window's showing and closing show up as events.
     form.installEventFilter(this);
 }
@@ -201,7 +201,7 @@ bool Recorder::eventFilter(QObject *watched, QEvent *event)
             else if (event->type() == QEvent::Close)
                 end();
         } else if (qobject_cast<Form2 *>(watched) && event->type() == QEvent::Close) {
-            record(QStringLiteral("click Form2.Command1"));
+            record(QStringLiteral("click ") + QLatin1String(commandName(WindowCommand::RatingClose)));
         }
     }
     return QObject::eventFilter(watched, event);

@@ -12,8 +12,8 @@ void VirtualPlatform::advance(long long ms)
     timers_->advance(
         ms,
         [this](TimerId id) {
-            const Fire fire = fire_;  // the handler may detach
-            fire(id);
+            if (client_)  // the handler may detach
+                client_->timerFired(id);
         },
         [this] { return exited || !timers_; });
 }
@@ -30,8 +30,8 @@ bool VirtualPlatform::fire(TimerId id)
     if (!timers_ || timers_->firstDue(clockTime) != id)
         return false;
     timers_->takeDue(clockTime);
-    const Fire fire = fire_;  // the handler may detach
-    fire(id);
+    if (client_)
+        client_->timerFired(id);
     return true;
 }
 
@@ -42,18 +42,32 @@ std::string VirtualPlatform::levelPath() const
     return QDir(directory).filePath(QString::fromLatin1(LevelFileName)).toStdString();
 }
 
+bool VirtualPlatform::openMessage(QWidget *parent, const QString &text)
+{
+    messages.append(text);
+    if (onMessage)
+        onMessage(text);
+    return onBox ? onBox(parent, text, true) : true;
+}
+
+void VirtualPlatform::closeMessage()
+{
+    if (client_)
+        client_->messageClosed();
+}
+
 void VirtualPlatform::showMessage(QWidget *parent, const QString &text)
 {
     messages.append(text);
     if (onMessage)
         onMessage(text);
     if (onBox)
-        onBox(parent, text);
+        onBox(parent, text, false);
 }
 
-void VirtualPlatform::appendScore(const std::string &name, std::int16_t score)
+void VirtualPlatform::appendScore(QWidget *parent, const std::string &name, std::int16_t score)
 {
-    Platform::appendScore(name, score);
+    Platform::appendScore(parent, name, score);
     if (onScore)
         onScore(name, score);
 }

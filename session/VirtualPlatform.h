@@ -19,17 +19,17 @@ namespace dotrun {
 
 class VirtualPlatform : public Platform {
 public:
-    void attach(Timers &timers, Fire fire) override
+    void attach(PlatformClient &client, Timers &timers) override
     {
+        client_ = &client;
         timers_ = &timers;
-        fire_ = std::move(fire);
         if (recordedClock)
             timers.useClock([this] { return clockTime; });
     }
     void detach() override
     {
+        client_ = nullptr;
         timers_ = nullptr;
-        fire_ = {};
     }
 
     // Advances the clock by ms. Every timer that falls due meanwhile fires at
@@ -46,8 +46,12 @@ public:
     bool recordedClock = false;
     long long clockTime = 0;
 
+    // The game's message box, logged. It closes at once unless onBox keeps
+    // it open; then closeMessage() closes it.
+    bool openMessage(QWidget *parent, const QString &text) override;
+    void closeMessage();
+    // Any other box, logged; nothing waits for it.
     void showMessage(QWidget *parent, const QString &text) override;
-    using Platform::showMessage;
     QString askName(QWidget *parent) override;
 
     float nextRandom() override;
@@ -60,7 +64,7 @@ public:
     char decimalSeparator() const override { return separator; }
     QString scoreDirectory() const override { return directory; }
     void exitProgram() override;
-    void appendScore(const std::string &name, std::int16_t score) override;
+    void appendScore(QWidget *parent, const std::string &name, std::int16_t score) override;
 
     QString directory;  // the program's directory: score.dat, and map.dat unless levelFile is set
     QString levelFile;
@@ -70,8 +74,11 @@ public:
     std::deque<float> randoms;  // values the generator returns next
     QStringList messages;       // every message box, in order
     std::function<void(const QString &)> onMessage;
-    // Hears every message box with its parent window (after onMessage).
-    std::function<void(QWidget *, const QString &)> onBox;
+    // Hears every message box with its parent window (after onMessage), and
+    // whether it is the game's (openMessage). Returns whether the box has
+    // closed: false keeps the game's box open until closeMessage(); another
+    // box is left to itself, as nothing follows it.
+    std::function<bool(QWidget *, const QString &, bool game)> onBox;
     // Hears every record a game over added to the score file.
     std::function<void(const std::string &, std::int16_t)> onScore;
     // Called when the generator is asked for a value and none is left; when
@@ -82,8 +89,8 @@ public:
     int reseeds = 0;
 
 private:
+    PlatformClient *client_ = nullptr;
     Timers *timers_ = nullptr;
-    Fire fire_;
 };
 
 }  // namespace dotrun

@@ -272,10 +272,21 @@ inline std::string playbackScore(const std::string &name, int score)
     return "Просмотр записи: результат «" + name + "» — " + std::to_string(score) + " " + pointsWord(score) +
            " — в файл score.dat не записан.";
 }
-// The game window's title during a playback.
-inline std::string playbackTitle(int speed, bool paused)
+// A moment of a recording: "1:23", "1:02:03" from an hour on.
+inline std::string playbackTime(long long ms)
 {
-    return std::string(AppTitle) + " — просмотр записи" + (paused ? ", пауза" : ", ×" + std::to_string(speed));
+    const long long s = ms / 1000;
+    auto two = [](long long n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+    if (s >= 3600)
+        return std::to_string(s / 3600) + ":" + two(s / 60 % 60) + ":" + two(s % 60);
+    return std::to_string(s / 60) + ":" + two(s % 60);
+}
+// The game window's title during a playback: its speed or pause, the
+// position and the length.
+inline std::string playbackTitle(int speed, bool paused, long long at, long long length)
+{
+    return std::string(AppTitle) + " — просмотр записи" + (paused ? ", пауза" : ", ×" + std::to_string(speed)) + ", " +
+           playbackTime(at) + " / " + playbackTime(length);
 }
 
 // --- The command line and start-up ---
@@ -287,7 +298,9 @@ inline constexpr const char *HelpText = "Использование: dotrun [п�
                                         "  -v, --version   показать версию программы\n"
                                         "  --record ФАЙЛ   записывать игру в ФАЙЛ, чтобы потом посмотреть её снова\n"
                                         "  --play ФАЙЛ     показать запись из ФАЙЛА в окне игры: пробел — пауза,\n"
-                                        "                  1, 2, 4, 8 — скорость (+ и - тоже), End — сразу к концу,\n"
+                                        "                  1, 2, 4, 8 — скорость (+ и - тоже), ← и → — на 5 секунд\n"
+                                        "                  назад и вперёд, Home — к началу, PgUp и PgDn — к прошлому\n"
+                                        "                  и к следующему сообщению игры, End — сразу к концу,\n"
                                         "                  F5 — закончить просмотр; score.dat не меняется\n"
                                         "  --exit-at-end   вместе с --play: сообщения в конце просмотра закрываются\n"
                                         "                  сами через 3 секунды, и программа завершается\n"

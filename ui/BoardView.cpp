@@ -51,8 +51,7 @@ void BoardView::drawn(const GameState &state)
     if (fullRepaint_) {
         renderer_.paint(state);
         update();
-        if (onShown)
-            onShown();
+        emit frameShown();
         return;
     }
     renderer_.record(state);
@@ -80,8 +79,7 @@ void BoardView::showFrame()
         dirty += cells.translated(inner.topLeft()) & inner;
     if (!dirty.isEmpty())
         update(dirty);
-    if (onShown)
-        onShown();
+    emit frameShown();
 }
 
 int BoardView::physicalKey(quint32 scanCode, quint32 keySymbol)
@@ -156,8 +154,7 @@ void BoardView::keyPressEvent(QKeyEvent *event)
     event->accept();
     if (vk >= VkF2 && vk <= VkF5)
         functionKeysDown_[static_cast<std::size_t>(vk - VkF2)] = true;
-    if (onKeyDown)
-        onKeyDown(vk);
+    emit keyDown(vk);
 }
 
 void BoardView::keyReleaseEvent(QKeyEvent *event)
@@ -175,8 +172,8 @@ void BoardView::keyReleaseEvent(QKeyEvent *event)
     bool &down = functionKeysDown_[static_cast<std::size_t>(vk - VkF2)];
     const bool swallowed = !down;
     down = false;
-    if (swallowed && onKeyDown)
-        onKeyDown(vk);
+    if (swallowed)
+        emit keyDown(vk);
 }
 
 void BoardView::focusOutEvent(QFocusEvent *event)

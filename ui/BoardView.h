@@ -12,7 +12,6 @@
 #pragma once
 
 #include <array>
-#include <functional>
 
 #include <QElapsedTimer>
 #include <QFrame>
@@ -35,11 +34,6 @@ public:
 
     // Shows the draws recorded since the last frame now.
     void showFrame();
-    // Called whenever the surface shows a frame: the window sets its labels.
-    std::function<void()> onShown;
-
-    // Receives the virtual-key code of every key-down, auto-repeat included.
-    std::function<void(int)> onKeyDown;
 
     // The virtual-key code for a Qt key, or 0 for keys the game ignores.
     static int virtualKey(int qtKey);
@@ -48,6 +42,12 @@ public:
     static int physicalKey(quint32 scanCode, quint32 keySymbol);
     // The virtual-key code of a key event: by its Qt key, else by its place.
     static int eventKey(const QKeyEvent *event);
+
+signals:
+    // The surface shows a frame: the window sets its labels.
+    void frameShown();
+    // The virtual-key code of every key-down, auto-repeat included.
+    void keyDown(int virtualKey);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -14,8 +14,8 @@
 #include "BoardView.h"
 #include "Buttons.h"
 #include "Form2.h"
+#include "GameTexts.h"
 #include "Icon.h"
-#include "QtPlatform.h"
 #include "ScoreFile.h"
 #include "Texts.h"
 
@@ -93,7 +93,8 @@ QPushButton *commandButton(QWidget *parent, const char *name, const char *text, 
 
 }  // namespace
 
-Form1::Form1(Platform &platform, QWidget *parent) : QWidget(parent), platform_(platform), game_(state_, platform, *this)
+Form1::Form1(Platform &platform, QWidget *parent)
+    : QWidget(parent), platform_(platform), session_(platform, *this, *this)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(texts::AppTitle));
@@ -108,20 +109,33 @@ Form1::Form1(Platform &platform, QWidget *parent) : QWidget(parent), platform_(p
     setPalette(pal);
 
     buildLayout();
-    Picture1->onShown = [this] { showLabels(); };
-    if (auto *real = dynamic_cast<QtPlatform *>(&platform_)) {
-        labelsPaced_ = true;
-        real->setWindowHooks([this] { Picture1->showFrame(); }, [this] { showLabels(); });
+    labelsPaced_ = platform_.pacesFrames();
+    attachTimers();
+}
+
+void Form1::attachTimers()
+{
+    platform_.attach(*this, state().timers);
+}
+
+void Form1::restore(const GameState &state)
+{
+    if (form2_)
+        delete form2_.data();
+    this->state() = state;
+    if (closed_) {
+        closed_ = false;
+        attachTimers();
     }
-    platform_.setWindow(this);
-    platform_.attach(state_.timers, [this](TimerId id) { guarded([this, id] { game_.onTimer(id); }); });
+    renderer_.invalidate();
+    drawn();
+    showLabels();
+    runStateChanged();
 }
 
 Form1::~Form1()
 {
     platform_.detach();
-    if (auto *real = dynamic_cast<QtPlatform *>(&platform_))
-        real->setWindowHooks({}, {});
     if (form2_)
         delete form2_.data();
 }
@@ -130,7 +144,8 @@ void Form1::buildLayout()
 {
     Picture1 = new BoardView(renderer_, this);
     Picture1->move(8, 8);
-    Picture1->onKeyDown = [this](int vk) { boardKey(vk); };
+    connect(Picture1, &BoardView::keyDown, this, &Form1::boardKey);
+    connect(Picture1, &BoardView::frameShown, this, &Form1::showLabels);
 
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -148,7 +163,7 @@ void Form1::buildLayout()
     Label1 = captionLabel(Frame1, "Label1", texts::LabelScore, 88);
     Lscore = valueLabel(Frame1, "Lscore", 107);
 
-    Command1 = commandButton(this, "Command1", startCaption(state_.run), 144);
+    Command1 = commandButton(this, "Command1", texts::startCaption(state().run), 144);
     Command4 = commandButton(this, "Command4", texts::CaptionNewGame, 176);
     Command2 = commandButton(this, "Command2", texts::CaptionRating, 208);
     Command3 = commandButton(this, "Command3", texts::CaptionExit, 320);
@@ -159,13 +174,11 @@ void Form1::buildLayout()
         button->installEventFilter(this);
 
     // Connected first, so that a listener hears of a click before it acts.
-    for (QPushButton *button : {Command1, Command4, Command2, Command3})
-        connect(button, &QPushButton::clicked, this, [this, button] {
-            if (onClick)
-                onClick(button->objectName());
-        });
+    for (WindowCommand command :
+         {WindowCommand::StartStop, WindowCommand::NewGame, WindowCommand::Rating, WindowCommand::Exit})
+        connect(button(command), &QPushButton::clicked, this, [this, command] { emit commandClicked(command); });
     connect(Command1, &QPushButton::clicked, this, [this] { startStop(); });
-    connect(Command4, &QPushButton::clicked, this, [this] { guarded([this] { game_.newGame(); }); });
+    connect(Command4, &QPushButton::clicked, this, [this] { guarded([this] { session_.newGame(); }); });
     connect(Command2, &QPushButton::clicked, this, [this] { showRating(); });
     connect(Command3, &QPushButton::clicked, this, [this] { exitProgram(); });
 
@@ -179,11 +192,11 @@ void Form1::buildLayout()
 bool Form1::startUp()
 {
     const QString name = platform_.askName(this);
-    state_.playerName = name.toStdString();
+    state().playerName = name.toStdString();
     if (name.isEmpty())
         return false;
-    game_.newGame();
-    return !game_.levelBroken();
+    session_.newGame();
+    return !state().levelBroken;
 }
 
 void Form1::showCentered()
@@ -207,23 +220,36 @@ void Form1::guarded(Command command)
         command();
     } catch (const std::exception &fault) {
         // The rules keep every access on the board; if one ever strays the
-        // game stops here instead of touching memory it does not own.
-        game_.halt();
+        // game stops here instead of touching memory it does not own. With
+        // every timer off nothing runs behind the box.
+        session_.halt();
         platform_.showMessage(this, q(texts::internalError(fault.what())));
     }
 }
 
+QPushButton *Form1::button(WindowCommand command) const
+{
+    switch (command) {
+    case WindowCommand::StartStop: return Command1;
+    case WindowCommand::NewGame: return Command4;
+    case WindowCommand::Rating: return Command2;
+    case WindowCommand::Exit: return Command3;
+    case WindowCommand::RatingClose:
+    case WindowCommand::RatingClear: break;
+    }
+    return nullptr;
+}
+
 void Form1::boardKey(int virtualKey)
 {
-    if (onBoardKey)
-        onBoardKey(virtualKey);
+    emit boardKeyTaken(virtualKey);
     // The rules take the arrows, F2 and F3; the window keeps the rating
     // window and the exit.
     switch (virtualKey) {
     case VkF4: showRating(); break;
     case VkF5: exitProgram(); break;
     default:
-        guarded([this, virtualKey] { game_.keyDown(virtualKey); });
+        guarded([this, virtualKey] { session_.keyDown(virtualKey); });
         if (virtualKey == VkF2)
             Picture1->setFocus();  // as Start/Stop does
         break;
@@ -232,7 +258,7 @@ void Form1::boardKey(int virtualKey)
 
 void Form1::startStop()
 {
-    guarded([this] { game_.startStop(); });
+    guarded([this] { session_.startStop(); });
     // Start/Stop gives the board the keys back, also when the game cannot run.
     Picture1->setFocus();
 }
@@ -242,7 +268,7 @@ void Form1::closeEvent(QCloseEvent *event)
     // A closed game window plays no more: no tick, message box or score
     // record may come from a window that is gone.
     closed_ = true;
-    state_.timers.disableAll();
+    state().timers.disableAll();
     platform_.detach();
     // An open rating window stays, and now keeps the program running by
     // itself: a window with a transient parent would not.
@@ -269,7 +295,7 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
 
 void Form1::drawn()
 {
-    Picture1->drawn(state_);
+    Picture1->drawn(state());
     if (!labelsPaced_)
         showLabels();
 }
@@ -288,14 +314,42 @@ void Form1::showLabels()
             label->setText(QString::number(value));
         }
     };
-    show(Llevel, state_.labels.level, shownLabels_.level);
-    show(Lscore, state_.labels.score, shownLabels_.score);
-    show(Llife, state_.labels.lives, shownLabels_.lives);
+    const Labels &labels = state().labels;
+    show(Llevel, labels.level, shownLabels_.level);
+    show(Lscore, labels.score, shownLabels_.score);
+    show(Llife, labels.lives, shownLabels_.lives);
 }
 
 void Form1::runStateChanged()
 {
-    Command1->setText(QString::fromUtf8(startCaption(state_.run)));
+    Command1->setText(QString::fromUtf8(texts::startCaption(state().run)));
+}
+
+// --- the session's and the platform's side ---
+
+bool Form1::openMessage(const Message &message)
+{
+    return platform_.openMessage(this, q(texts::messageText(message)));
+}
+
+void Form1::appendScore(const std::string &name, std::int16_t score)
+{
+    platform_.appendScore(this, name, score);
+}
+
+void Form1::timerFired(TimerId id)
+{
+    guarded([this, id] { session_.timer(id); });
+}
+
+void Form1::messageClosed()
+{
+    guarded([this] { session_.closeMessage(); });
+}
+
+void Form1::frameDue()
+{
+    Picture1->showFrame();
 }
 
 // --- the window's commands ---
@@ -311,9 +365,9 @@ void Form1::showRating()
         if (!form2_)
             return;
         form2_->setWindowIcon(windowIcon());
-        form2_->setMessageHandler([this](const QString &text) { platform_.showMessage(form2_, text); });
-        if (onRatingOpened)
-            onRatingOpened(*form2_);
+        connect(form2_, &Form2::messageRaised, this,
+                [this](const QString &text) { platform_.showMessage(form2_, text); });
+        emit ratingOpened(form2_);
         form2_->show();
     }
     form2_->raise();
@@ -323,7 +377,7 @@ void Form1::showRating()
 void Form1::exitProgram()
 {
     closed_ = true;
-    state_.timers.disableAll();
+    state().timers.disableAll();
     platform_.detach();
     if (form2_)
         form2_->close();

@@ -1,16 +1,17 @@
-// The game window: owns the game state and the rules, shows the board, the
-// status panel and the four command buttons from the state, forwards keys and
-// clicks to the rules, and opens the rating window.
+// The game window: a view of a game session (GameSession.h). It shows the
+// board, the status panel and the four command buttons from the session's
+// state, forwards keys, clicks and timer events to the session, shows its
+// messages, and opens the rating window.
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include <QPointer>
 #include <QWidget>
 
+#include "Commands.h"
 #include "Form2.h"
-#include "Game.h"
+#include "GameSession.h"
 #include "GameState.h"
 #include "Platform.h"
 #include "Renderer.h"
@@ -24,7 +25,7 @@ namespace dotrun {
 
 class BoardView;
 
-class Form1 : public QWidget, public View {
+class Form1 : public QWidget, public View, private SessionHost, private PlatformClient {
     Q_OBJECT
 public:
     explicit Form1(Platform &platform, QWidget *parent = nullptr);
@@ -37,10 +38,10 @@ public:
     // Shows the window centred on the screen with the focus on the board.
     void showCentered();
 
-    GameState &state() { return state_; }
-    Game &game() { return game_; }
+    GameSession &session() { return session_; }
+    GameState &state() { return session_.state(); }
     Renderer &renderer() { return renderer_; }
-    long drawCount() const { return state_.draws; }
+    long drawCount() const { return session_.state().draws; }
     Form2 *ratingWindow() const { return form2_; }
 
     BoardView *Picture1 = nullptr;
@@ -49,15 +50,15 @@ public:
            *Lscore = nullptr;
     QPushButton *Command1 = nullptr, *Command4 = nullptr, *Command2 = nullptr, *Command3 = nullptr;
 
-    // Hear every key the board takes (its virtual-key code) and every click
-    // on a button of this window (its name), before it acts: a recording
-    // listens here.
-    std::function<void(int)> onBoardKey;
-    std::function<void(const QString &)> onClick;
-    // Hears of every new rating window before it is first shown.
-    std::function<void(Form2 &)> onRatingOpened;
+    // The button of a command of this window, or null.
+    QPushButton *button(WindowCommand command) const;
+
     // A key-down on the board surface, by virtual-key code.
     void boardKey(int virtualKey);
+    // Puts the game back to an earlier state (a playback's jump back): the
+    // rating window closes, the timers run again if the window had ended,
+    // and the board, the labels and the buttons show the state.
+    void restore(const GameState &state);
 
     // The window's own commands.
     void startStop();
@@ -69,21 +70,39 @@ public:
     void labelsChanged() override;
     void runStateChanged() override;
 
+signals:
+    // Every key the board takes (its virtual-key code) and every click on a
+    // command button of this window, before it acts: a recording listens here.
+    void boardKeyTaken(int virtualKey);
+    void commandClicked(dotrun::WindowCommand command);
+    // A new rating window, before it is first shown.
+    void ratingOpened(dotrun::Form2 *rating);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildLayout();
+    void attachTimers();
     // Sets the value labels whose number differs from what they show.
     void showLabels();
-    // Runs a command of the rules; a fault they could not handle stops the game.
+    // Runs a command of the session; a fault the rules could not handle
+    // stops the game.
     template <typename Command>
     void guarded(Command command);
 
+    // SessionHost
+    bool openMessage(const Message &message) override;
+    void appendScore(const std::string &name, std::int16_t score) override;
+    // PlatformClient
+    void timerFired(TimerId id) override;
+    void messageClosed() override;
+    void frameDue() override;
+    void beforeObserved() override { showLabels(); }
+
     Platform &platform_;
-    GameState state_;
-    Game game_;
+    GameSession session_;
     Renderer renderer_;
     QPointer<Form2> form2_;
     bool closed_ = false;

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -140,10 +141,10 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
 
 }  // namespace
 
-Form2::Form2(const QString &programDirectory, QWidget *parent)
+Form2::Form2(const QString &scoreDirectory, QWidget *parent)
     : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      directory_(programDirectory)
+      directory_(scoreDirectory)
 {
     setObjectName(QStringLiteral("Form2"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -171,11 +172,8 @@ Form2::Form2(const QString &programDirectory, QWidget *parent)
     Command1->setFocus();
 
     // Connected first, so that a listener hears of a click before it acts.
-    for (QPushButton *button : {Command1, Command2})
-        connect(button, &QPushButton::clicked, this, [this, button] {
-            if (onClick)
-                onClick(button->objectName());
-        });
+    for (WindowCommand command : {WindowCommand::RatingClose, WindowCommand::RatingClear})
+        connect(button(command), &QPushButton::clicked, this, [this, command] { emit commandClicked(command); });
 
     columns_[0].edit = Text1;
     columns_[1].edit = Text2;
@@ -236,15 +234,19 @@ const QString &Form2::text2() const
     return texts_[1];
 }
 
-void Form2::setMessageHandler(MessageHandler handler)
+QPushButton *Form2::button(WindowCommand command) const
 {
-    messageHandler_ = std::move(handler);
+    switch (command) {
+    case WindowCommand::RatingClose: return Command1;
+    case WindowCommand::RatingClear: return Command2;
+    default: return nullptr;
+    }
 }
 
 void Form2::showMessage(const QString &text)
 {
-    if (messageHandler_) {
-        messageHandler_(text);
+    if (isSignalConnected(QMetaMethod::fromSignal(&Form2::messageRaised))) {
+        emit messageRaised(text);
         return;
     }
     MessageDialog box(text, this);

@@ -6,9 +6,9 @@
 // QPointer<Form2>, which turns null when the window goes away:
 //
 //     if (!form2_) {
-//         form2_ = new Form2(programDirectory);   // loads the table
+//         form2_ = new Form2(scoreDirectory);     // loads the table
 //         form2_->setWindowIcon(windowIcon());
-//         form2_->setMessageHandler(...);          // optional
+//         connect(form2_, &Form2::messageRaised, ...);  // optional
 //         form2_->show();                          // centres on the screen
 //     }
 //     form2_->raise();                             // already open: no reload
@@ -21,11 +21,10 @@
 // records so opens at once and costs memory for what was looked at.
 #pragma once
 
-#include <functional>
-
 #include <QString>
 #include <QWidget>
 
+#include "Commands.h"
 #include "ScoreFile.h"
 
 class QFrame;
@@ -38,12 +37,12 @@ class Form2 : public QWidget {
     Q_OBJECT
 public:
     // Builds the window and loads the table from score.dat in
-    // programDirectory. An empty programDirectory means there is no score
+    // scoreDirectory. An empty scoreDirectory means there is no score
     // file (no home directory to keep it in): the table stays empty, says
     // why, and Clear touches nothing. The window is top-level even with a parent, and
     // transient for the parent's window (a dialog to the window system, so
     // that it is kept above it and placed over it).
-    explicit Form2(const QString &programDirectory, QWidget *parent = nullptr);
+    explicit Form2(const QString &scoreDirectory, QWidget *parent = nullptr);
     ~Form2() override;
 
     // The column texts as the program built them, CR LF line ends included.
@@ -52,20 +51,23 @@ public:
     const QString &text1() const;
     const QString &text2() const;
 
-    // Receives the texts of the window's message boxes (a failed read or
-    // Clear). The default shows a modal box titled "Dotrun", OK only, no icon.
-    using MessageHandler = std::function<void(const QString &)>;
-    void setMessageHandler(MessageHandler handler);
+    // The button of a command of this window (RatingClose, RatingClear), or null.
+    QPushButton *button(WindowCommand command) const;
 
     // The failure of the load's read, or empty. It is shown through the
     // message handler once the window is first shown.
     const QString &loadError() const { return loadError_; }
 
-    // Hears every click on a button of this window (its name), before it acts.
-    std::function<void(const QString &)> onClick;
-
     static QString header1();
     static QString header2();
+
+signals:
+    // Every click on a button of this window, before it acts.
+    void commandClicked(dotrun::WindowCommand command);
+    // The text of a message of this window (a failed read or Clear). With
+    // nobody connected here the window shows it itself, in a modal box
+    // titled "Dotrun", OK only, no icon.
+    void messageRaised(const QString &text);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -96,7 +98,6 @@ private:
     mutable QString texts_[2];
     mutable bool textsBuilt_[2] = {false, false};
     bool centred_ = false;
-    MessageHandler messageHandler_;
 
     QFrame *Frame1 = nullptr;
     QPlainTextEdit *Text1 = nullptr;

@@ -6,20 +6,15 @@
 
 namespace dotrun {
 
-void Platform::showMessage(const std::string &text)
-{
-    showMessage(window_.data(), QString::fromStdString(text));
-}
-
-void Platform::appendScore(const std::string &name, std::int16_t score)
+void Platform::appendScore(QWidget *parent, const std::string &name, std::int16_t score)
 {
     if (observer_)
         observer_->scoreAppended(name, score);
     const std::string dir = scoreDirectory().toStdString();
-    ScoreFileWait wait(window_.data(), QString::fromStdString(texts::scoreWaitingToSave(scoreFilePath(dir))));
+    ScoreFileWait wait(parent, QString::fromStdString(texts::scoreWaitingToSave(scoreFilePath(dir))));
     const ScoreFileResult result = dotrun::appendScore(dir, name, score, wait.hook());
     if (!result.ok)
-        showMessage(result.error);
+        showMessage(parent, QString::fromStdString(result.error));
 }
 
 }  // namespace dotrun

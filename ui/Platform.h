@@ -1,18 +1,19 @@
 // What the game window needs from the system beyond its own widgets: the
-// services of the rules (generator, messages, the level file, the score
-// file), a clock that drives the game's timers, the name prompt, the score
+// services of the rules (generator, the level file), a clock that drives the
+// game's timers, message boxes, the score file, the name prompt, the score
 // directory and ending the program. QtPlatform is the real one;
 // VirtualPlatform runs on virtual time for the widget tests and the replay tool.
 #pragma once
 
-#include <functional>
+#include <cstdint>
+#include <string>
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
-#include "Game.h"
 #include "Services.h"
+#include "Timers.h"
 
 namespace dotrun {
 
@@ -34,37 +35,57 @@ public:
     virtual void scoreAppended(const std::string &name, std::int16_t score) = 0;  // a game over
 };
 
+// What the platform tells the game window it serves.
+class PlatformClient {
+public:
+    virtual ~PlatformClient() = default;
+    // A timer event.
+    virtual void timerFired(TimerId id) = 0;
+    // The box that openMessage left open has been closed.
+    virtual void messageClosed() = 0;
+    // On a platform that paces frames: timer events have fired, or a box
+    // is about to open; the window shows what the draws so far left.
+    virtual void frameDue() {}
+    // Before an observer hears of a timer event: the window brings what it
+    // shows up to date, so that what the observer reads is the state the
+    // event meets.
+    virtual void beforeObserved() {}
+};
+
 class Platform : public Services {
 public:
-    // Drives the game's timers from now on: each event goes to fire.
-    using Fire = std::function<void(TimerId)>;
-    virtual void attach(Timers &timers, Fire fire) = 0;
+    // Drives the game's timers from now on: each event goes to client.
+    virtual void attach(PlatformClient &client, Timers &timers) = 0;
     // No more timer events, whatever the timers say (the window has closed).
     virtual void detach() = 0;
 
-    // A modal box titled "Dotrun", OK only, no icon.
+    // The game's message box over parent, titled "Dotrun", OK only, no
+    // icon. Returns at once: true when the box is closed already (nobody
+    // reads it); otherwise the client's messageClosed follows once it is.
+    virtual bool openMessage(QWidget *parent, const QString &text) = 0;
+    // A modal box of the same look for a message outside the game's run (a
+    // failed save, a fault); returns when it has been closed.
     virtual void showMessage(QWidget *parent, const QString &text) = 0;
     // The modal name prompt; the empty string on Cancel.
     virtual QString askName(QWidget *parent) = 0;
+
+    // Whether the platform shows the draws once a display frame (real time):
+    // the window then sets the labels of a draw with its frame.
+    virtual bool pacesFrames() const { return false; }
 
     // The directory that holds score.dat.
     virtual QString scoreDirectory() const = 0;
     virtual void exitProgram() = 0;
 
-    // The window the game's own messages belong to.
-    void setWindow(QWidget *window) { window_ = window; }
+    // Appends the record (name, score) to score.dat in the score directory;
+    // a failure to save is shown as a message over parent.
+    virtual void appendScore(QWidget *parent, const std::string &name, std::int16_t score);
 
     // The one observer, or none.
     void setObserver(PlatformObserver *observer) { observer_ = observer; }
     PlatformObserver *observer() const { return observer_; }
 
-    // Services: the messages go to the game window, the score record to
-    // score.dat in the score directory, a failure to save shown as a message.
-    void showMessage(const std::string &text) final;
-    void appendScore(const std::string &name, std::int16_t score) override;
-
 private:
-    QPointer<QWidget> window_;
     PlatformObserver *observer_ = nullptr;
 };
 

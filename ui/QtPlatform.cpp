@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QInputDialog>
 #include <QLocale>
-#include <QPointer>
 
 #include "Dialogs.h"
 #include "ScoreFile.h"
@@ -17,16 +16,39 @@ QtPlatform::QtPlatform(const QString &levelFile, const QString &scoreDirectory, 
     : QObject(parent), levelFile_(levelFile), scoreDirectory_(scoreDirectory)
 {}
 
-void QtPlatform::attach(Timers &timers, Fire fire)
+QtPlatform::~QtPlatform()
 {
-    clock_.attach(timers, [this, fire = std::move(fire)](TimerId id) {
-        if (PlatformObserver *o = observer()) {
-            if (showLabels_)
-                showLabels_();
-            o->timerFired(id);
-        }
-        fire(id);
-    });
+    detach();
+    delete open_.data();
+}
+
+void QtPlatform::attach(PlatformClient &client, Timers &timers)
+{
+    client_ = &client;
+    clock_.attach(timers, *this);
+}
+
+void QtPlatform::detach()
+{
+    clock_.detach();
+    client_ = nullptr;
+}
+
+void QtPlatform::timerFired(TimerId id)
+{
+    if (!client_)
+        return;
+    if (PlatformObserver *o = observer()) {
+        client_->beforeObserved();
+        o->timerFired(id);
+    }
+    client_->timerFired(id);
+}
+
+void QtPlatform::frameDue()
+{
+    if (client_)
+        client_->frameDue();
 }
 
 float QtPlatform::nextRandom()
@@ -37,31 +59,71 @@ float QtPlatform::nextRandom()
     return value;
 }
 
-void QtPlatform::showMessage(QWidget *parent, const QString &text)
+void QtPlatform::opening(const QString &text)
 {
+    ++boxesOpened_;
+    if (PlatformObserver *o = observer())
+        o->messageOpened(text);
+    // The board behind the box shows the draws made before it opened.
+    if (client_)
+        client_->frameDue();
+}
+
+void QtPlatform::closed(const QPointer<QWidget> &before, QWidget *parent)
+{
+    // The timer events that fell due while the box was open come before
+    // whatever follows its closing.
+    clock_.catchUp();
+    if (PlatformObserver *o = observer())
+        o->messageClosed();
     // The box is transient for its parent, and window managers raise the
     // parent with it. A window that was active before, such as the rating
     // window above the game window, is put back on top and given the keys
     // again once the box is closed.
-    const QPointer<QWidget> before = QApplication::activeWindow();
-    if (PlatformObserver *o = observer())
-        o->messageOpened(text);
-    // The board behind the box shows the draws made before it opened.
-    if (clock_.onFrame)
-        clock_.onFrame();
-    {
-        MessageDialog box(text, parent);
-        box.exec();
-    }
-    // The timer events that fell due while the box was open come before
-    // whatever follows its closing.
-    clock_.boxClosed();
-    if (PlatformObserver *o = observer())
-        o->messageClosed();
     if (before && before != parent && before->isVisible() && !before->isMinimized()) {
         before->raise();
         before->activateWindow();
     }
+}
+
+bool QtPlatform::openMessage(QWidget *parent, const QString &text)
+{
+    // Before the game window is shown (a level file that cannot be read at
+    // start-up) no timer runs and the program ends after the box: it is
+    // shown and closed before the start-up goes on.
+    if (!parent || !parent->isVisible()) {
+        showMessage(parent, text);
+        return true;
+    }
+    const QPointer<QWidget> before = QApplication::activeWindow();
+    opening(text);
+    // Modal to the whole program, as the box of a blocking exec() would be,
+    // but the event loop stays the program's own: the game's timers go on,
+    // and the rules go on once the box has closed.
+    auto *box = new MessageDialog(text, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    open_ = box;
+    const QPointer<QWidget> owner(parent);
+    connect(box, &QDialog::finished, this, [this, before, owner] {
+        open_.clear();
+        closed(before, owner.data());
+        if (client_)
+            client_->messageClosed();
+    });
+    box->show();
+    return false;
+}
+
+void QtPlatform::showMessage(QWidget *parent, const QString &text)
+{
+    const QPointer<QWidget> before = QApplication::activeWindow();
+    opening(text);
+    {
+        MessageDialog box(text, parent);
+        box.exec();
+    }
+    closed(before, parent);
 }
 
 QString QtPlatform::askName(QWidget *parent)
@@ -92,15 +154,16 @@ QString QtPlatform::scoreDirectory() const
     return scoreDirectory_;
 }
 
-void QtPlatform::appendScore(const std::string &name, std::int16_t score)
+void QtPlatform::appendScore(QWidget *parent, const std::string &name, std::int16_t score)
 {
     if (!scoreDirectory_.isEmpty()) {
-        Platform::appendScore(name, score);
+        Platform::appendScore(parent, name, score);
         return;
     }
     if (PlatformObserver *o = observer())
         o->scoreAppended(name, score);
-    showMessage(texts::scoreNotSaved(scoreFilePath(texts::UserDataPlace), texts::NoHome));
+    showMessage(parent,
+                QString::fromStdString(texts::scoreNotSaved(scoreFilePath(texts::UserDataPlace), texts::NoHome)));
 }
 
 void QtPlatform::exitProgram()

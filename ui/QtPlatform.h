@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include "Platform.h"
 #include "Random.h"
@@ -11,17 +12,21 @@
 
 namespace dotrun {
 
-class QtPlatform : public QObject, public Platform {
+class MessageDialog;
+
+class QtPlatform : public QObject, public Platform, private ClockClient {
     Q_OBJECT
 public:
     QtPlatform(const QString &levelFile, const QString &scoreDirectory, QObject *parent = nullptr);
+    ~QtPlatform() override;
 
-    void attach(Timers &timers, Fire fire) override;
-    void detach() override { clock_.detach(); }
+    void attach(PlatformClient &client, Timers &timers) override;
+    void detach() override;
 
+    bool openMessage(QWidget *parent, const QString &text) override;
     void showMessage(QWidget *parent, const QString &text) override;
-    using Platform::showMessage;
     QString askName(QWidget *parent) override;
+    bool pacesFrames() const override { return true; }
 
     float nextRandom() override;
     void reseedRandom() override { generator_.reseedFromClock(); }
@@ -34,27 +39,28 @@ public:
     void exitProgram() override;
     // Without a score directory (no home directory is known) the record
     // cannot go anywhere; the message says so.
-    void appendScore(const std::string &name, std::int16_t score) override;
+    void appendScore(QWidget *parent, const std::string &name, std::int16_t score) override;
 
     // The time of the event being handled (see RealClock).
     long long eventTime() const { return clock_.eventTime(); }
 
-    // The game window's hooks: showFrame shows what the draws so far left
-    // (after every batch of timer events and before a message box opens);
-    // showLabels brings the labels up to date before an observer hears of a
-    // timer event, so that what it reads is the state the event meets.
-    void setWindowHooks(std::function<void()> showFrame, std::function<void()> showLabels)
-    {
-        clock_.onFrame = std::move(showFrame);
-        showLabels_ = std::move(showLabels);
-    }
-
 private:
+    // ClockClient
+    void timerFired(TimerId id) override;
+    void frameDue() override;
+    long boxesOpened() const override { return boxesOpened_; }
+
+    // The box is about to open, or has closed.
+    void opening(const QString &text);
+    void closed(const QPointer<QWidget> &before, QWidget *parent);
+
     QString levelFile_;
     QString scoreDirectory_;
     RealClock clock_;
     Generator generator_;
-    std::function<void()> showLabels_;
+    PlatformClient *client_ = nullptr;
+    long boxesOpened_ = 0;
+    QPointer<MessageDialog> open_;  // the game's box, while it is open
 };
 
 }  // namespace dotrun

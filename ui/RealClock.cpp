@@ -11,7 +11,7 @@
 
 namespace dotrun {
 
-RealClock::RealClock(QObject *parent, std::function<long long()> time) : QObject(parent), time_(std::move(time))
+RealClock::RealClock(QObject *parent, const Time *time) : QObject(parent), time_(time)
 {
     elapsed_.start();
     // A coarse timer may slip by several percent; the tick needs millisecond accuracy.
@@ -48,22 +48,15 @@ RealClock::~RealClock()
     detach();
 }
 
-void RealClock::attach(Timers &timers, std::function<void(TimerId)> fire)
+void RealClock::attach(Timers &timers, ClockClient &client)
 {
     detach();
     if (const QScreen *screen = QGuiApplication::primaryScreen(); screen && screen->refreshRate() >= 1)
         setFrameInterval(static_cast<int>(std::floor(1000.0 / screen->refreshRate())));
     timers_ = &timers;
-    fire_ = std::move(fire);
+    client_ = &client;
     timers.useClock([this] { return eventTime_; });
-    timers.onChange = [this] {
-        // While events fire the wake-up is armed for the next frame already;
-        // it is set anew once they are done.
-        if (firing_ > 0)
-            changed_ = true;
-        else
-            rearm();
-    };
+    timers.onChange = [this] { rearm(); };
     rearm();
 }
 
@@ -76,7 +69,7 @@ void RealClock::detach()
     timers_->onChange = {};
     timers_->useClock({});
     timers_ = nullptr;
-    fire_ = {};
+    client_ = nullptr;
 }
 
 void RealClock::rearm()
@@ -107,9 +100,6 @@ void RealClock::wake()
         return;
     }
     lastWake_ = now();
-    // A handler may open a modal box, whose event loop wakes this clock again
-    // for the events that fall due meanwhile: from the next frame on.
-    arm(lastWake_ + frame_);
     fireDue();
     rearm();
 }
@@ -120,38 +110,26 @@ bool RealClock::fireDue()
         return false;
     const long long until = now();
     bool fired = false;
-    ++firing_;
+    // The handler may detach the clock (the window closed).
     while (timers_) {
         const std::optional<Timers::Event> event = timers_->takeNext(until, eventTime_);
         if (!event)
             break;
         eventTime_ = event->time;
         fired = true;
-        const std::function<void(TimerId)> fire = fire_;  // the handler may detach
-        fire(event->id);
+        client_->timerFired(event->id);
     }
-    --firing_;
-    if (changed_) {
-        changed_ = false;
-        rearm();
-    }
-    if (fired && onFrame)
-        onFrame();
+    if (fired && client_)
+        client_->frameDue();
     return fired;
 }
 
 bool RealClock::catchUp()
 {
-    const long before = boxes_;
+    const long before = client_ ? client_->boxesOpened() : 0;
     fireDue();
     eventTime_ = std::max(eventTime_, now());
-    return boxes_ != before;
-}
-
-void RealClock::boxClosed()
-{
-    ++boxes_;
-    catchUp();
+    return client_ && client_->boxesOpened() != before;
 }
 
 }  // namespace dotrun

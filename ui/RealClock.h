@@ -13,8 +13,8 @@
 // up, firing every timer event due by its own time, and only then acts, so
 // ticks and input keep the order of their times. When the catch-up opened a
 // message box the input is dropped, as the box would have blocked it. A
-// message box that closes catches up in the same way before the code that
-// opened it goes on.
+// message box that closes catches up in the same way before the rules go on
+// after it.
 //
 // The time the game's timers see is that of the event being handled: a timer
 // event's due time, or the moment a key, a mouse button or a close reached
@@ -27,32 +27,49 @@
 #include <QObject>
 #include <QTimer>
 
-#include <functional>
 #include <optional>
 
 #include "Timers.h"
 
 namespace dotrun {
 
+// Whom the clock serves.
+class ClockClient {
+public:
+    virtual ~ClockClient() = default;
+    // One timer event, at the clock's eventTime().
+    virtual void timerFired(TimerId id) = 0;
+    // A wake-up or a catch-up fired timer events: show what they drew.
+    virtual void frameDue() {}
+    // How many message boxes have opened so far (input that came while a
+    // catch-up opened one is dropped).
+    virtual long boxesOpened() const { return 0; }
+};
+
 class RealClock : public QObject {
     Q_OBJECT
 public:
-    // time, if given, replaces the monotonic clock (tests run on fake time).
-    explicit RealClock(QObject *parent = nullptr, std::function<long long()> time = {});
+    // The source of the present in milliseconds; the monotonic clock unless
+    // a test puts fake time in its place.
+    class Time {
+    public:
+        virtual ~Time() = default;
+        virtual long long now() const = 0;
+    };
+
+    explicit RealClock(QObject *parent = nullptr, const Time *time = nullptr);
     ~RealClock() override;
 
-    // Drives timers from now on; each event goes to fire.
-    void attach(Timers &timers, std::function<void(TimerId)> fire);
+    // Drives timers from now on; each event goes to client.
+    void attach(Timers &timers, ClockClient &client);
     void detach();
 
     // The time of the event being handled, in milliseconds since start-up.
     long long eventTime() const { return eventTime_; }
     // Fires every timer event due by now, then takes the time of a new event
     // (input, or a message box that has just closed). True when a message
-    // box was opened and closed meanwhile.
+    // box was opened meanwhile.
     bool catchUp();
-    // A modal box has closed: counts it and catches up.
-    void boxClosed();
 
     // The time between two wake-ups at the least, in milliseconds (from the
     // screen's refresh rate unless set).
@@ -64,10 +81,6 @@ public:
     // The wake-up: fires every event due by now (its timer calls it).
     void wake();
 
-    // Called after the timer events of every wake-up or catch-up that fired
-    // any: the window shows what they drew.
-    std::function<void()> onFrame;
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -76,20 +89,17 @@ private:
     void arm(long long at);
     // Fires every event due by now; true when it fired any.
     bool fireDue();
-    long long now() const { return time_ ? time_() : elapsed_.elapsed(); }
+    long long now() const { return time_ ? time_->now() : elapsed_.elapsed(); }
 
     QElapsedTimer elapsed_;
-    std::function<long long()> time_;
+    const Time *time_ = nullptr;
     std::optional<long long> armedAt_;
     long long eventTime_ = 0;
     long long lastWake_ = -1'000'000;
     int frame_ = 16;
-    int firing_ = 0;        // depth of fireDue calls in progress (message boxes nest them)
-    bool changed_ = false;  // a timer changed while firing
-    long boxes_ = 0;
     QTimer wakeUp_;
     Timers *timers_ = nullptr;
-    std::function<void(TimerId)> fire_;
+    ClockClient *client_ = nullptr;
 };
 
 }  // namespace dotrun

@@ -48,9 +48,11 @@ bool ScoreFileWait::poll(long long waitedMs)
         box_->activateWindow();
         g_shown = box_.get();
     }
-    // The box is modal, so once it is up the other windows take no input; a
-    // tick that waits here is not entered again (the game drops timer events
-    // while one is in progress).
+    // The wait lets the program paint and run its timers while another
+    // game holds the file. It comes after the game's rules have returned (a
+    // game over's record is saved once its message is closed), so no rule
+    // runs half done meanwhile; the box is modal, so once it is up the other
+    // windows take no input.
     QCoreApplication::processEvents(box_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     return !givenUp_;
 }

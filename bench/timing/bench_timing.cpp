@@ -82,24 +82,24 @@ public:
     explicit BenchPlatform(QString directory)
         : QtPlatform(directory + QStringLiteral("/map.dat"), directory), directory_(std::move(directory))
     {
+        tap_.platform = this;
         clock_.start();
     }
 
     std::string levelPath() const override { return (directory_ + QStringLiteral("/map.dat")).toStdString(); }
     QString scoreDirectory() const override { return directory_; }
-    void attach(Timers &timers, Fire fire) override
+    void attach(PlatformClient &client, Timers &timers) override
     {
-        QtPlatform::attach(timers, [this, fire](TimerId id) {
-            if (id == TimerId::Timer1) {
-                due.push_back(eventTime());
-                lag.push_back(static_cast<double>(clock_.nsecsElapsed()) / 1e6 - static_cast<double>(eventTime()));
-            }
-            fire(id);
-            if (id == TimerId::Timer1 && afterTick)
-                afterTick();
-        });
+        tap_.client = &client;
+        QtPlatform::attach(tap_, timers);
     }
     QString askName(QWidget *) override { return QStringLiteral("Bench"); }
+    // The game's messages are counted and closed at once.
+    bool openMessage(QWidget *parent, const QString &text) override
+    {
+        showMessage(parent, text);
+        return true;
+    }
     void showMessage(QWidget *, const QString &text) override
     {
         ++messages;
@@ -117,6 +117,28 @@ public:
     QElapsedTimer clock_;
 
 private:
+    // Between the platform and the game window: takes the time of every
+    // Timer1 event.
+    struct Tap : PlatformClient {
+        BenchPlatform *platform = nullptr;
+        PlatformClient *client = nullptr;
+        void timerFired(TimerId id) override
+        {
+            if (id == TimerId::Timer1) {
+                const long long at = platform->eventTime();
+                platform->due.push_back(at);
+                platform->lag.push_back(static_cast<double>(platform->clock_.nsecsElapsed()) / 1e6 -
+                                        static_cast<double>(at));
+            }
+            client->timerFired(id);
+            if (id == TimerId::Timer1 && platform->afterTick)
+                platform->afterTick();
+        }
+        void messageClosed() override { client->messageClosed(); }
+        void frameDue() override { client->frameDue(); }
+        void beforeObserved() override { client->beforeObserved(); }
+    };
+    Tap tap_;
     QString directory_;
 };
 
@@ -519,7 +541,7 @@ int main(int argc, char *argv[])
             if (only > 0 && iv != only)
                 continue;
             interval = iv;
-            form.game().newGame();
+            form.session().newGame();
             s.timers.setInterval(TimerId::Timer1, iv);
             if (sc == Scenario::Chase)
                 s.lastGhost = 2;

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "GameTexts.h"
 #include "LevelFile.h"
 #include "MazeChecks.h"
 #include "RuleMazes.h"
@@ -101,7 +102,8 @@ private slots:
             f.write(text);
         }
         Board board;
-        const std::string message = levelFaultMessage(readLevelFile(path.toStdString(), board), path.toStdString());
+        const std::string message =
+            texts::levelFaultMessage(readLevelFile(path.toStdString(), board), path.toStdString());
         const Run run = ::checkMaze(path);
         QCOMPARE(run.status, 2);
         QVERIFY(run.out.isEmpty());

@@ -22,6 +22,7 @@
 #include "EditorWindow.h"
 #include "FakeHost.h"
 #include "FileLocations.h"
+#include "GameTexts.h"
 #include "LevelFile.h"
 #include "Renderer.h"
 #include "RuleMazes.h"
@@ -109,7 +110,8 @@ private slots:
         const QString path = dir.filePath("broken.dat");
         write(path, text);
         Board board;
-        const std::string expected = levelFaultMessage(readLevelFile(path.toStdString(), board), path.toStdString());
+        const std::string expected =
+            texts::levelFaultMessage(readLevelFile(path.toStdString(), board), path.toStdString());
 
         EditorWindow window(environment(dir));
         window.newFromShipped();
@@ -331,6 +333,47 @@ private slots:
         QVERIFY(loadQtTranslations(*qApp));
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
         QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Перейти к:"));
+    }
+
+    // Started on a broken file, the editor is on the screen before it says
+    // so: the message and the question open over its middle.
+    void questionsOverTheWindow()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("broken.dat");
+        write(path, "1|2|\r\n7|x|\r\n");
+        QList<QPoint> offsets;
+        auto offset = [&](QWidget *box) {
+            QWidget *editor = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (qobject_cast<EditorWindow *>(w))
+                    editor = w;
+            QVERIFY(editor && editor->isVisible());
+            offsets.append(box->frameGeometry().center() - editor->frameGeometry().center());
+        };
+        whenModal([&](QWidget *w) {
+            auto *box = qobject_cast<MessageDialog *>(w);
+            QVERIFY2(box, "not the game's message box");
+            offset(box);
+            whenModal([&](QWidget *q) {
+                offset(q);
+                QTimer::singleShot(0, [] {
+                    for (QWidget *t : QApplication::topLevelWidgets())
+                        if (qobject_cast<EditorWindow *>(t))
+                            t->close();
+                });
+                for (QAbstractButton *b : qobject_cast<QMessageBox *>(q)->buttons())
+                    if (b->text() == QStringLiteral("Нет"))
+                        b->click();
+            });
+            box->okButton()->click();
+        });
+        runEditor(path, environment(dir));
+        QCOMPARE(offsets.size(), 2);
+        // Within a few pixels: the message box settles its width as it opens.
+        for (const QPoint &d : offsets)
+            QVERIFY2(std::abs(d.x()) <= 10 && std::abs(d.y()) <= 10,
+                     qPrintable(QStringLiteral("off by %1, %2").arg(d.x()).arg(d.y())));
     }
 
     // Unsaved changes: Cancel keeps the window, Save writes the file first,

@@ -2,10 +2,12 @@
 // one rule of play, and what the checks say about it.
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
 
+#include "GameWithoutGhosts.h"
 #include "MazeChecks.h"
 #include "RuleMazes.h"
 
@@ -167,6 +169,23 @@ private slots:
                 QCOMPARE(f->cells.front(), (std::pair{r.shownX, r.shownY}));
         }
         QCOMPARE(playable(found), r.playable);
+
+        // The game itself on the maze: the dots real ticks reach, whether it
+        // traps the runner, and a level completed where the checks pass.
+        QTemporaryDir dir;
+        const std::string path = dir.filePath("map.dat").toStdString();
+        int error = 0;
+        QVERIFY(writeLevelFile(path, m.toText(), &error));
+        Board board;
+        for (int y = 0; y < BoardRows; ++y)
+            for (int x = 0; x < BoardCols; ++x)
+                board(x, y) = m.code(x, y);
+        const test::ghostless::Played game = test::ghostless::play(path, board);
+        QVERIFY(!game.drift);
+        QCOMPARE(game.reachableDots, r.dots);
+        QCOMPARE(game.trap, about(found, Topic::Trap) != nullptr);
+        if (r.playable)
+            QVERIFY(game.completed);
     }
 
     // The house centre opens once the first ghost has left through the

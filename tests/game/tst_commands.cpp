@@ -107,19 +107,16 @@ private slots:
         r.host.enableTimer(TimerId::Timer1);
         r.host.enableTimer(TimerId::Timer2);
         r.host.enableTimer(TimerId::Timer3);
-        // While the message is open, the timers are already stopped.
-        bool stoppedFirst = false;
-        r.host.onMessage = [&](const std::string &) {
-            stoppedFirst = !r.host.timerEnabled(TimerId::Timer1) && !r.host.timerEnabled(TimerId::Timer2) &&
-                           !r.host.timerEnabled(TimerId::Timer3);
-        };
         r.writeMap("3|3|\r\n4|x|4|\r\n5|");
 
         QVERIFY(!r.game.start());
 
-        QVERIFY(stoppedFirst);
-        QCOMPARE(r.host.messages,
-                 std::vector<std::string>{"Файл уровня «" + r.mapPath() + "», строка 2: «x» — не число."});
+        // The rules stop for the message with the game already stopped: no
+        // timer event delivered while it is open runs on the broken board.
+        QVERIFY(r.game.message());
+        QVERIFY(!r.host.timerEnabled(TimerId::Timer1) && !r.host.timerEnabled(TimerId::Timer2) &&
+                !r.host.timerEnabled(TimerId::Timer3));
+        QCOMPARE(texts::messageText(*r.game.message()), "Файл уровня «" + r.mapPath() + "», строка 2: «x» — не число.");
         QCOMPARE(r.host.caption(), std::string(texts::CaptionStart));
         QVERIFY(r.game.levelBroken());
         QCOMPARE(r.host.draws, 0);
@@ -131,25 +128,26 @@ private slots:
         QCOMPARE(int(r.s.playerX), int(before.playerX));
         QCOMPARE(int(r.s.dotsEaten), int(before.dotsEaten));
         QCOMPARE(int(r.s.powerMode), 1);
+        r.game.closeMessage();
 
         // Start/Stop does nothing while the level is broken.
-        r.game.startStop();
+        r.session.startStop();
         QVERIFY(!r.host.timerEnabled(TimerId::Timer1));
         QCOMPARE(r.s.run, RunState::Paused);
 
         // New game reads the file again; it fails again and stops right after the reset...
         r.s.score = 99;
-        r.game.newGame();
+        r.session.newGame();
         QCOMPARE(int(r.s.score), 99);
-        QCOMPARE(r.host.messages.size(), std::size_t(2));
+        QCOMPARE(r.host.messages.size(), std::size_t(1));
 
         // ...and once the file is mended, the game is playable again.
         r.writeMap(mapText(standardMaze()));
         static const float value = 0.1f;
         r.host.defaultRandom = &value;
-        r.game.newGame();
+        r.session.newGame();
         QVERIFY(!r.game.levelBroken());
-        r.game.startStop();
+        r.session.startStop();
         QVERIFY(r.host.timerEnabled(TimerId::Timer1));
     }
 
@@ -166,7 +164,7 @@ private slots:
         r.host.enableTimer(TimerId::Timer3);
         r.host.setTimerInterval(TimerId::Timer1, 12);
 
-        r.game.newGame();
+        r.session.newGame();
 
         // The reset's draw showed the old game's values.
         QCOMPARE(r.host.drawnLabels, (std::array<std::string, 3>{"7", "1234", "2"}));
@@ -220,7 +218,7 @@ private slots:
         r.s.run = run;
         r.host.enableTimer(TimerId::Timer3);  // shows whether a pause stops it
 
-        r.game.startStop();
+        r.session.startStop();
 
         QCOMPARE(QString::fromStdString(r.host.caption()), endCaption);
         QCOMPARE(r.host.timerEnabled(TimerId::Timer1), t1);
@@ -233,10 +231,10 @@ private slots:
     {
         Rig r;
         r.s.lives = 3;
-        r.game.startStop();
+        r.session.startStop();
         r.host.advance(4000);
-        r.game.startStop();
-        r.game.startStop();
+        r.session.startStop();
+        r.session.startStop();
         QCOMPARE(r.host.timer(TimerId::Timer2).due, r.host.now() + 5000);
     }
 
@@ -269,7 +267,7 @@ private slots:
         r.host.defaultRandom = &value;
         r.s.lives = 3;
 
-        r.game.keyDown(key);
+        r.session.keyDown(key);
 
         QCOMPARE(int(r.s.wantedDir), wanted);
         QCOMPARE(r.host.timerEnabled(TimerId::Timer1), call == "startStop");

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "GameRig.h"
+#include "GameTexts.h"
 #include "LevelFile.h"
 
 using namespace dotrun;
@@ -167,7 +168,7 @@ private slots:
             junk += static_cast<char>((k * 131 + 7) & 0xFF);
         const LevelResult r = readLevel(junk, b);
         QVERIFY(!r.ok());
-        const std::string msg = levelFaultMessage(r, "/x/map.dat");
+        const std::string msg = texts::levelFaultMessage(r, "/x/map.dat");
         const QByteArray bytes(msg.data(), static_cast<qsizetype>(msg.size()));
         QCOMPARE(QString::fromUtf8(bytes).toUtf8(), bytes);  // well-formed UTF-8
     }
@@ -220,7 +221,7 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, message);
         const LevelResult r{fault, line, field.toStdString()};
-        QCOMPARE(QString::fromStdString(levelFaultMessage(r, "/games/map.dat")), message);
+        QCOMPARE(QString::fromStdString(texts::levelFaultMessage(r, "/games/map.dat")), message);
     }
 };
 

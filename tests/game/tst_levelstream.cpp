@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "GameTexts.h"
 #include "LevelFile.h"
 
 using namespace dotrun;
@@ -135,7 +136,7 @@ private slots:
         }
         QCOMPARE(r.fault, LevelFault::Empty);
         QVERIFY(b.cells() == patterned().cells());
-        QCOMPARE(QString::fromStdString(levelFaultMessage(r, "/games/map.dat")),
+        QCOMPARE(QString::fromStdString(texts::levelFaultMessage(r, "/games/map.dat")),
                  QStringLiteral("Файл уровня «/games/map.dat» пуст: в нём нет ни одной клетки."));
     }
 
@@ -159,7 +160,7 @@ private slots:
         QFETCH(QString, message);
         Board b;
         const LevelResult r = readLevel(std::string_view(text.constData(), static_cast<std::size_t>(text.size())), b);
-        QCOMPARE(QString::fromStdString(levelFaultMessage(r, "m")), message);
+        QCOMPARE(QString::fromStdString(texts::levelFaultMessage(r, "m")), message);
         QVERIFY(r.field.size() <= LevelReader::KeptField);
     }
 

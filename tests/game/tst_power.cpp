@@ -42,7 +42,7 @@ void running(Rig &r)
     r.s.level = 1;
     r.s.lives = 3;
     r.s.lastGhost = 0;
-    r.game.startStop();
+    r.session.startStop();
 }
 
 }  // namespace
@@ -139,12 +139,12 @@ private slots:
         r.s.wantedDir = DirDown;
         r.host.advance(100);
         r.host.advance(5000);
-        r.game.startStop();  // Stop
+        r.session.startStop();  // Stop
         QCOMPARE(r.host.caption(), std::string(texts::CaptionStart));
         QCOMPARE_STATE(r, 1, false, false);
         r.host.advance(60000);
         QCOMPARE(r.host.timers().fired[2], 0L);
-        r.game.startStop();  // Start: a full 9.5 s again
+        r.session.startStop();  // Start: a full 9.5 s again
         QCOMPARE_STATE(r, 1, false, true);
         QVERIFY(r.host.timerEnabled(TimerId::Timer1));
         r.host.advance(9499);
@@ -176,8 +176,8 @@ private slots:
         running(r);
         r.game.startPowerMode();
         r.s.powerMode = 0;  // as a reset in power mode leaves it
-        r.game.startStop();
-        r.game.startStop();
+        r.session.startStop();
+        r.session.startStop();
         QCOMPARE_STATE(r, 0, true, false);
     }
 
@@ -187,7 +187,7 @@ private slots:
         running(r);
         r.game.startPowerMode();
         r.host.advance(1000);
-        r.game.newGame();
+        r.session.newGame();
         QCOMPARE_STATE(r, 0, false, true);
         QVERIFY(!r.host.timerEnabled(TimerId::Timer1));
         r.host.advance(8500);  // Timer3 fires on the waiting board

@@ -1,5 +1,5 @@
 // The game tick: the player's move and the tunnel, captures, the game over,
-// level completion, draws per tick and the guard against re-entry.
+// level completion, draws per tick and the tick's wait for its message.
 #include <QtTest>
 
 #include "GameRig.h"
@@ -82,7 +82,7 @@ private slots:
         r.s.board(5, 6) = static_cast<i16>(c[2].toInt());
         r.s.board(5, 4) = static_cast<i16>(c[3].toInt());
 
-        r.game.tick();
+        r.session.timer(TimerId::Timer1);
 
         QCOMPARE(int(r.s.playerX), endX);
         QCOMPARE(int(r.s.playerY), endY);
@@ -104,7 +104,7 @@ private slots:
         r.placePlayer(5, 5, DirRight);
         r.s.board(6, 5) = CellPellet;
         r.host.enableTimer(TimerId::Timer2);
-        r.game.tick();
+        r.session.timer(TimerId::Timer1);
         QCOMPARE(int(r.s.powerMode), 1);
         QVERIFY(r.host.timerEnabled(TimerId::Timer3));
         QVERIFY(!r.host.timerEnabled(TimerId::Timer2));
@@ -151,7 +151,7 @@ private slots:
         r.placePlayer(startX, 6, static_cast<i16>(dir));
         r.s.wantedDir = static_cast<i16>(wanted);
 
-        r.game.tick();
+        r.session.timer(TimerId::Timer1);
 
         QCOMPARE(int(r.s.playerX), endX);
         QCOMPARE(int(r.s.wantedDir), endWanted);
@@ -168,13 +168,13 @@ private slots:
         parkGhosts(r);
         r.s.board(20, 6) = CellGhostBlue;
         r.placePlayer(0, 6, DirLeft);
-        r.game.tick();
+        r.session.timer(TimerId::Timer1);
         QCOMPARE(int(r.s.playerX), 21);
-        r.game.tick();  // still blocked
+        r.session.timer(TimerId::Timer1);  // still blocked
         QCOMPARE(int(r.s.playerX), 21);
         QCOMPARE(r.s.board(21, 6), CellPlayerLeft);
         r.s.board(20, 6) = CellDot;
-        r.game.tick();
+        r.session.timer(TimerId::Timer1);
         QCOMPARE(int(r.s.playerX), 20);
         QCOMPARE(r.s.board(21, 6), CellEmpty);
         QCOMPARE(int(r.s.score), 1);
@@ -200,7 +200,7 @@ private slots:
         r.host.onMessage = [&](const std::string &m) { seen.push_back("msg:" + m); };
         r.randoms({0.9f, 0.9f, 0.9f, 0.9f});
 
-        r.game.tick();
+        r.session.timer(TimerId::Timer1);
 
         const std::vector<std::string> want = {"9/3", "msg:Осталось 2 жизнь(и).", "4/2", "4/2"};
         QCOMPARE(seen, want);  // grave drawn with the old lives; reset draw; player-phase draw
@@ -234,7 +234,7 @@ private slots:
         r.host.onMessage = [&](const std::string &m) { r.host.events.push_back("msg:" + m); };
         r.host.events.clear();
 
-        r.game.tick();
+        r.session.timer(TimerId::Timer1);
 
         QCOMPARE(int(r.s.lives), 0);
         QCOMPARE(r.host.draws, 1);  // the grave only; the lives label still shows 1
@@ -263,7 +263,7 @@ private slots:
         r.placeGhost(1, 15, 10, CellGhostBlue);
         r.removeMap();
 
-        r.game.tick();
+        r.session.timer(TimerId::Timer1);
 
         QCOMPARE(int(r.s.lives), 2);
         QCOMPARE(r.host.messages.size(), std::size_t(2));
@@ -295,7 +295,7 @@ private slots:
         r.s.dotsEaten = static_cast<i16>(eatenBefore);
         r.s.score = 500;
 
-        r.game.tick();
+        r.session.timer(TimerId::Timer1);
 
         QCOMPARE(int(r.s.score), 501);
         if (completes) {
@@ -349,7 +349,7 @@ private slots:
         r.s.dotsEaten = 211;
         r.s.level = static_cast<i16>(newLevel == 32767 ? 32767 : newLevel - 1);
 
-        r.game.tick();
+        r.session.timer(TimerId::Timer1);
 
         QCOMPARE(int(r.s.level), newLevel);
         QCOMPARE(int(r.s.lastGhost), lastGhost);
@@ -380,42 +380,48 @@ private slots:
         r.s.board(6, 5) = CellDot;
         r.s.score = 32767;
         r.s.dotsEaten = 5;
-        r.game.tick();
+        r.session.timer(TimerId::Timer1);
         QCOMPARE(int(r.s.score), 32767);
         QCOMPARE(int(r.s.dotsEaten), 6);
     }
 
-    // A lost life's message box is open while the platform keeps delivering
-    // timer events: Timer1 events are dropped, the others run.
-    void timerEventsDuringAMessageAreDropped()
+    // A lost life's message stays open while the platform keeps delivering
+    // timer events: the tick waits, and once the message is closed the rules
+    // go on with the reset and the rest of the tick.
+    void tickWaitsWhileAMessageIsOpen()
     {
         Rig r;
         startOnMaze(r);
         r.placePlayer(6, 3, DirRight);
         r.placeGhost(0, 6, 2, CellGhostRed);
-        bool nested = false;
-        r.host.onMessage = [&](const std::string &) {
-            QVERIFY(r.game.tickInProgress());
-            nested = true;
-            r.host.advance(1000);  // ten Timer1 events and one of Timer2 (enabled at 0)
-        };
+        r.host.holdMessages = true;
         r.host.randoms.insert(r.host.randoms.end(), 200, 0.05f);
 
-        r.host.advance(100);  // the tick with the capture
+        r.host.advance(100);  // the tick with the capture stops for its message
+        QVERIFY(r.session.messageOpen());
+        QCOMPARE(r.host.messages, std::vector<std::string>{"Осталось 2 жизнь(и)."});
+        QCOMPARE(r.host.draws, 1);  // the grave
+        QCOMPARE(r.s.board(6, 3), CellGrave);
 
-        QVERIFY(nested);
-        QCOMPARE(r.game.droppedTicks(), 10L);
-        QVERIFY(!r.game.tickInProgress());
+        r.host.advance(1000);  // ten Timer1 events while it is open
+        QCOMPARE(r.host.timers().fired[0], 11L);
+        QCOMPARE(r.host.draws, 1);
         QCOMPARE(r.host.timers().fired[1], 0L);  // Timer2 due at 5000: not yet
         QCOMPARE(int(r.s.lives), 2);
-        r.host.onMessage = nullptr;
+        // Commands wait too: the box would have kept them from the game.
+        r.session.keyDown(VkF3);
+        QCOMPARE(int(r.s.lives), 2);
+
+        r.host.holdMessages = false;
+        r.host.closeMessage();  // the reset's draw and the player phase's
+        QVERIFY(!r.session.messageOpen());
+        QCOMPARE(r.host.draws, 3);
         r.host.draws = 0;
         r.host.advance(r.host.timer(TimerId::Timer1).due - r.host.now());  // the next tick runs normally
         QCOMPARE(r.host.draws, 1);
-        QCOMPARE(r.game.droppedTicks(), 10L);
     }
 
-    void guardSurvivesAnException()
+    void exceptionLeavesTheTickUsable()
     {
         Rig r;
         r.s.board.fill(CellEmpty);
@@ -425,10 +431,8 @@ private slots:
         r.s.playerX = 15;
         r.s.playerY = 15;
         QVERIFY_THROWS_EXCEPTION(std::out_of_range, r.game.onTimer(TimerId::Timer1));
-        QVERIFY(!r.game.tickInProgress());
         r.s.lastGhost = 0;
         r.game.onTimer(TimerId::Timer1);
-        QCOMPARE(r.game.droppedTicks(), 0L);
         QCOMPARE(r.host.draws, 1);
     }
 };

@@ -89,15 +89,8 @@ int steer(const GameState &s)
     return bestKey;
 }
 
-// A host for playing ahead on a copy of the state: any message (a capture or
-// a completed level) ends the playout.
-class ScratchHost : public FakeHost {
-public:
-    struct Ended {
-        bool captured;
-    };
-    void showMessage(const std::string &text) override { throw Ended{text.rfind(texts::LevelPrefix, 0) != 0}; }
-};
+// A host for playing ahead on a copy of the state.
+class ScratchHost : public FakeHost {};
 
 // The arrow key whose playout of a few ticks by the real rules survives
 // longest, then eats most.
@@ -111,19 +104,22 @@ int steerAhead(const GameState &s)
         Game game(copy, host, host);
         game.keyDown(d.key);
         int value = 0;
-        try {
-            for (int t = 0; t < Depth; ++t) {
-                game.tick();
-                value = (t + 1) * 1000 + (copy.score - s.score) * 10;
-                if (const int key = steer(copy))
-                    game.keyDown(key);
+        // Any message (a capture or a completed level) ends the playout.
+        bool ended = false;
+        for (int t = 0; t < Depth && !ended; ++t) {
+            game.tick();
+            if (const Message *m = game.message()) {
+                ended = true;
+                if (m->kind == Message::Kind::Level)
+                    value = 1000000;
+                break;
             }
-            if (copy.playerX >= 0 && copy.playerX <= 20)
-                value -= std::min(dotDistance(copy, copy.playerX, copy.playerY), 9);
-        } catch (const ScratchHost::Ended &e) {
-            if (!e.captured)
-                value = 1000000;
+            value = (t + 1) * 1000 + (copy.score - s.score) * 10;
+            if (const int key = steer(copy))
+                game.keyDown(key);
         }
+        if (!ended && copy.playerX >= 0 && copy.playerX <= 20)
+            value -= std::min(dotDistance(copy, copy.playerX, copy.playerY), 9);
         if (value > bestValue) {
             bestValue = value;
             bestKey = d.key;
@@ -168,11 +164,12 @@ class TestWholeGame : public QObject {
 private slots:
     void playsAWholeGame()
     {
-        GameState s;
-        s.playerName = "Игрок 1";
         GeneratorHost host;
-        Game game(s, host, host);
-        host.attach(game);
+        GameSession session(host, host, host);
+        GameState &s = session.state();
+        s.playerName = "Игрок 1";
+        Game &game = session.rules();
+        host.attach(session);
         QTemporaryDir dir;
         host.directory = dir.path().toStdString();
         {
@@ -235,7 +232,6 @@ private slots:
         QCOMPARE(maxGhosts, 3);
         QVERIFY(pelletsEaten >= 1);
         QVERIFY(flightTicks > 0);
-        QCOMPARE(game.droppedTicks(), 0L);
         QVERIFY(!host.timerEnabled(TimerId::Timer1));
         QVERIFY(!host.timerEnabled(TimerId::Timer2));
 

@@ -183,14 +183,14 @@ void TestBadFiles::levelFileAtStartUp()
     if (problem.isEmpty()) {
         QVERIFY(started);
         QVERIFY2(w.platform.messages.isEmpty(), qPrintable(w.platform.messages.join('\n')));
-        w.form->game().startStop();
+        w.form->session().startStop();
         w.platform.advance(3000);
         QVERIFY(w.form->drawCount() > 1);
         return;
     }
     // The program is to end after telling the user.
     QVERIFY(!started);
-    QVERIFY(w.form->game().levelBroken());
+    QVERIFY(w.form->state().levelBroken);
     QCOMPARE(w.platform.messages.size(), 1);
     const QString m = w.platform.messages.first();
     QVERIFY2(m.contains(QStringLiteral("Файл уровня «") + w.path("map.dat") + QStringLiteral("»")), qPrintable(m));
@@ -221,7 +221,7 @@ void TestBadFiles::levelFileAtNewGame()
     w.form->Command4->click();  // New game
     if (problem.isEmpty()) {
         QCOMPARE(w.platform.messages.size(), before);
-        QVERIFY(!w.form->game().levelBroken());
+        QVERIFY(!w.form->state().levelBroken);
         return;
     }
     QCOMPARE(w.platform.messages.size(), before + 1);
@@ -244,7 +244,7 @@ void TestBadFiles::levelFileAtNewGame()
     w.form->Command4->click();
     w.form->Command1->click();
     w.platform.advance(1000);
-    QVERIFY(!w.form->game().levelBroken());
+    QVERIFY(!w.form->state().levelBroken);
     QVERIFY(w.form->drawCount() > draws + 5);
 }
 
@@ -311,7 +311,7 @@ void TestBadFiles::scoreFileAtRating()
     QElapsedTimer clock;
     clock.start();
     Form2 form(dir.path());
-    form.setMessageHandler([&](const QString &text) { shown << text; });
+    QObject::connect(&form, &Form2::messageRaised, [&](const QString &text) { shown << text; });
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY2(clock.elapsed() < 60000, "the rating window took over a minute to open");
@@ -403,7 +403,7 @@ void TestBadFiles::scoreFileAtClear()
     QVERIFY(writeAll(path, bytes));
     QStringList shown;
     Form2 form(dir.path());
-    form.setMessageHandler([&](const QString &text) { shown << text; });
+    QObject::connect(&form, &Form2::messageRaised, [&](const QString &text) { shown << text; });
     form.show();
     const QString text1 = form.text1(), text2 = form.text2();
     QVERIFY(text1.endsWith(QStringLiteral("bob\r\nann\r\n")));

@@ -124,10 +124,11 @@ void TestSoak::wholeGames()
     std::mt19937 rng(seed);
     auto oneIn = [&](int n) { return n > 0 && rng() % static_cast<unsigned>(n) == 0; };
 
-    GameState s;
     SoakHost host(seed);
-    Game game(s, host, host);
-    host.attach(game);
+    GameSession session(host, host, host);
+    GameState &s = session.state();
+    const Game &game = session.rules();
+    host.attach(session);
     host.directory = dir.path().toStdString();
 
     const std::vector<std::string> names = {"Аня", " Борис ", "x", "Ёж-42", "player one"};
@@ -138,22 +139,25 @@ void TestSoak::wholeGames()
     std::vector<Expected> expected;
     hardening::StaleTimer3 stale;
 
-    // A message box that stays open for a while: the clock runs on, Timer2
-    // and Timer3 may fire, Timer1 events must be dropped, nothing may draw.
-    long nestedDrops = 0;
-    host.onMessage = [&](const std::string &) {
-        if (!oneIn(3))
-            return;
-        const int drawsBefore = host.draws;
-        const long droppedBefore = game.droppedTicks();
-        const bool t1 = host.timerEnabled(TimerId::Timer1);
-        const long long ms = static_cast<long long>(rng() % 20000);
-        host.advance(ms);
-        if (host.draws != drawsBefore)
-            throw std::runtime_error("a tick ran while a message box was open");
-        if (t1 && ms >= host.timerInterval(TimerId::Timer1) && game.droppedTicks() == droppedBefore)
-            throw std::runtime_error("no Timer1 event was dropped while a message box was open");
-        nestedDrops += game.droppedTicks() - droppedBefore;
+    // One message in three stays open for a while: the clock runs on,
+    // Timer2 and Timer3 may fire, Timer1 events come and the tick waits:
+    // nothing may draw. Then it is closed and the rules go on.
+    long waitedTicks = 0;
+    host.onMessage = [&](const std::string &) { host.holdMessages = oneIn(3); };
+    auto closeMessages = [&] {
+        while (session.messageOpen()) {
+            const int drawsBefore = host.draws;
+            const long firedBefore = host.fired(TimerId::Timer1);
+            const bool t1 = host.timerEnabled(TimerId::Timer1);
+            const long long ms = static_cast<long long>(rng() % 20000);
+            host.advance(ms);
+            if (host.draws != drawsBefore)
+                throw std::runtime_error("a tick ran while a message was open");
+            if (t1 && ms >= host.timerInterval(TimerId::Timer1) && host.fired(TimerId::Timer1) == firedBefore)
+                throw std::runtime_error("no Timer1 event came while a message was open");
+            waitedTicks += host.fired(TimerId::Timer1) - firedBefore;
+            session.closeMessage();
+        }
     };
 
     const auto began = std::chrono::steady_clock::now();
@@ -189,11 +193,11 @@ void TestSoak::wholeGames()
         s.playerName = names[static_cast<std::size_t>(g) % names.size()];
 
         stale.beforeNewGame(host);
-        game.keyDown(VkF3);
+        session.keyDown(VkF3);
         QVERIFY2(!game.levelBroken(), sc.map);
         s.level = sc.startLevel;
         s.score = sc.startScore;
-        game.keyDown(VkF2);
+        session.keyDown(VkF2);
 
         bool mapBroken = false;
         int prevLives = s.lives, prevLevel = s.level, prevScore = s.score, prevPower = s.powerMode;
@@ -201,11 +205,11 @@ void TestSoak::wholeGames()
         for (int e = 0; e < 40000; ++e) {
             const unsigned k = rng() % 100;
             if (k < 30)
-                game.keyDown(fleeKey(s));
+                session.keyDown(fleeKey(s));
             else if (k < 40)
-                game.keyDown(VkLeft + static_cast<int>(rng() % 4));
+                session.keyDown(VkLeft + static_cast<int>(rng() % 4));
             else if (k == 40 && oneIn(10))
-                game.keyDown(VkF2);  // pause; resumed below when no timer runs
+                session.keyDown(VkF2);  // pause; resumed below when no timer runs
             if (oneIn(sc.levelBotOneIn))
                 s.dotsEaten = DotsPerLevel - 1;
             if (sc.breakMap && !mapBroken && oneIn(100)) {
@@ -218,9 +222,10 @@ void TestSoak::wholeGames()
                 if (!host.step()) {
                     if (s.lives < 1 || game.levelBroken())
                         break;
-                    game.keyDown(VkF2);  // paused: go on
+                    session.keyDown(VkF2);  // paused: go on
                     continue;
                 }
+                closeMessages();
             } catch (const std::exception &x) {
                 QFAIL(
                     qPrintable(QStringLiteral("game %1, event %2: %3").arg(g).arg(e).arg(QString::fromUtf8(x.what()))));
@@ -268,13 +273,13 @@ void TestSoak::wholeGames()
     }
 
     qInfo("%ld events, %ld games over, %ld abandoned, %ld level faults, %ld levels completed, "
-          "highest level %d, highest score %d, %ld power modes, %ld ticks dropped in open message boxes",
-          events, finished, abandoned, faults, levelsDone, maxLevel, maxScore, powerStarts, nestedDrops);
+          "highest level %d, highest score %d, %ld power modes, %ld ticks waited out in open messages",
+          events, finished, abandoned, faults, levelsDone, maxLevel, maxScore, powerStarts, waitedTicks);
     // The run reached what it is meant to cover.
     QVERIFY(finished > 0);
     QVERIFY(faults > 0);
     QVERIFY(powerStarts > 0);
-    QVERIFY(nestedDrops > 0);
+    QVERIFY(waitedTicks > 0);
     QCOMPARE(maxLevel, 32767);
     QCOMPARE(maxScore, 32767);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GameState.h"
+#include "GameTexts.h"
 #include "LevelFile.h"
 
 using namespace dotrun;
@@ -108,7 +109,7 @@ private slots:
 
     void readsWithoutFault()
     {
-        QVERIFY2(read.ok(), levelFaultMessage(read, mapPath().toStdString()).c_str());
+        QVERIFY2(read.ok(), texts::levelFaultMessage(read, mapPath().toStdString()).c_str());
         for (int y = 0; y < PlayRows; ++y)
             for (int x = 0; x < PlayCols; ++x)
                 QVERIFY2(board(x, y) != NotGiven, qPrintable("not given: " + cellName(x, y)));

@@ -69,20 +69,73 @@ to_game_over() {
     wait "$APP_PID" || fail "dotrun ended with status $?: $(cat "$WORK/dotrun.log")"
     APP_PID=
 }
+# The timeline, paused: the position in the title, and the board against
+# dotrun-replay's picture of the same recording played to that moment.
+position() { xdotool getwindowname "$WINDOW" | sed -n 's|.*, \([0-9]*:[0-9][0-9]\) / [0-9:]*$|\1|p'; }
+ms_of() { echo $(((10#${1%%:*} * 60 + 10#${1##*:}) * 1000)); }
+clock_text() { printf '%d:%02d' $(($1 / 60000)) $(($1 / 1000 % 60)); }
+board_matches() {  # RECORDING MS NAME
+    local shown="$WORK/$3.shown.png" replayed="$WORK/$3.replayed.png"
+    sleep 0.3
+    # A box of the game or a note over the board hides part of it.
+    [ -z "$(dotrun_windows)" ] || return 0
+    COMPARED=$((COMPARED + 1))
+    # The board's surface: 418 x 338 pixels inside its 2-pixel frame at (8, 8).
+    import -window "$WINDOW" -crop 418x338+10+10 +repage "$shown" 2>/dev/null || fail "no screenshot of the board"
+    # The recording up to the moment: every line before the first event after
+    # it (and before the exit, which ends the replay).
+    awk -v t="$2" '(/^at / && $2 > t) || /^board F5/ { exit } { print }' "$1" >"$WORK/$3.rec"
+    echo "image $replayed" >>"$WORK/$3.rec"
+    mkdir -p "$WORK/replaydir"
+    "$BUILD/bin/dotrun-replay" "$WORK/replaydir" <"$WORK/$3.rec" >/dev/null 2>&1
+    [ -f "$replayed" ] || fail "dotrun-replay made no picture at $2 ms"
+    local differ
+    convert "$replayed" -crop 418x338+0+0 +repage "$replayed" || fail "cannot crop $replayed"
+    differ=$(compare -metric AE "$shown" "$replayed" null: 2>&1)
+    [ "$differ" = 0 ] || fail "$3: the board at $2 ms differs from the replay's in $differ pixels"
+}
+timeline() {  # RECORDING
+    local length start at to
+    length=$(awk '/^at / { t = $2 } END { print t + 0 }' "$1")
+    start=$(awk '/^at / { t = $2 } /^name/ { print t + 0; exit }' "$1")
+    key space
+    wait_for 5 sh -c "xdotool getwindowname $WINDOW | grep -q ', пауза, '" || fail "Space does not pause"
+    at=$(ms_of "$(position)")
+    COMPARED=0
+    for step in Right:5000 Left:-5000 Right:5000 Home:0; do
+        if [ "${step%%:*}" = Home ]; then
+            to=$start
+        else
+            to=$((at + ${step##*:}))
+            [ "$to" -lt "$length" ] || to=$length
+            [ "$to" -gt "$start" ] || to=$start
+        fi
+        key "${step%%:*}"
+        wait_for 5 sh -c "[ \"\$(xdotool getwindowname $WINDOW | sed -n 's|.*, \([0-9:]*\) / .*|\1|p')\" = $(clock_text "$to") ]" ||
+            fail "${step%%:*} from $(clock_text "$at") shows $(position), not $(clock_text "$to")"
+        board_matches "$1" "$to" "${step%%:*}-$to"
+        at=$((to / 1000 * 1000))
+    done
+    [ "$COMPARED" -ge 2 ] || fail "boxes hid the board at all but $COMPARED of the four moments"
+    echo "→, ←, → and Home moved the position shown; the board matched the replay at $COMPARED of the four moments (boxes hid the others)"
+    key space
+}
 # Plays a recording back to its end; the score file must stay as it is.
+# With "timeline", the jumps are tried first.
 play_back() {
     cp "$USER_DIR/score.dat" "$WORK/score.before"
     game --play "$1"
     local title='^Dotrun — просмотр записи, ×'
-    wait_for 20 sh -c "xdotool search --onlyvisible --name '${title}1\$' >/dev/null" ||
+    wait_for 20 sh -c "xdotool search --onlyvisible --name '${title}1, ' >/dev/null" ||
         fail "no playback window titled ×1: $(cat "$WORK/dotrun.log")"
-    WINDOW="$(xdotool search --onlyvisible --name "${title}1\$" | head -n 1)"
+    WINDOW="$(xdotool search --onlyvisible --name "${title}1, " | head -n 1)"
+    [ "${2:-}" = timeline ] && timeline "$1"
     key space
-    wait_for 5 sh -c "xdotool search --onlyvisible --name '^Dotrun — просмотр записи, пауза\$' >/dev/null" ||
+    wait_for 5 sh -c "xdotool search --onlyvisible --name '^Dotrun — просмотр записи, пауза, ' >/dev/null" ||
         fail "Space does not pause"
     key space
     key 2
-    wait_for 5 sh -c "xdotool search --onlyvisible --name '${title}2\$' >/dev/null" || fail "2 does not set the speed"
+    wait_for 5 sh -c "xdotool search --onlyvisible --name '${title}2, ' >/dev/null" || fail "2 does not set the speed"
     # The game's boxes open and close as recorded (within a second here);
     # a box still open after 3 s is one of the playback's notes. They come
     # one at a time, the result (the wider box) first, then the end; each
@@ -125,7 +178,7 @@ grep -q '^# maze: ' "$HOME/game.rec" || fail "the recording carries no maze"
 grep -q 'dotrun-replay' "$HOME/game.rec" && fail "the recording names a tool the user does not have"
 echo "recorded a game to its game over: $(grep -c '^box' "$HOME/game.rec") message boxes"
 
-play_back "$HOME/game.rec"
+play_back "$HOME/game.rec" timeline
 echo "played it back to its end"
 
 mkdir "$WORK/elsewhere"

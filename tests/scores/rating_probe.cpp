@@ -52,7 +52,7 @@ int main(int argc, char **argv)
         return 0;
     }
     dotrun::Form2 form(QString::fromStdString(dir));
-    form.setMessageHandler([](const QString &) {});
+    QObject::connect(&form, &dotrun::Form2::messageRaised, [](const QString &) {});
     form.show();
     QApplication::processEvents();
     std::printf("rows %lld\n", static_cast<long long>(form.text1().count(QStringLiteral("\r\n")) - 2));

@@ -193,7 +193,7 @@ void TestForm2::readFailureShowsHeadersAndMessage()
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("score.dat")));
     auto *form = new Form2(dir.path());
     QStringList messages;
-    form->setMessageHandler([&](const QString &text) { messages << text; });
+    QObject::connect(form, &Form2::messageRaised, [&](const QString &text) { messages << text; });
     QCOMPARE(form->text1(), kHeader1);
     QCOMPARE(form->text2(), kHeader2);
     QVERIFY(form->loadError().startsWith(QStringLiteral("Не удалось прочитать файл «")));
@@ -216,7 +216,7 @@ void TestForm2::noHomeLeavesTheCurrentFolderAlone()
     {
         Form2 form{QString()};
         QStringList messages;
-        form.setMessageHandler([&](const QString &text) { messages << text; });
+        QObject::connect(&form, &Form2::messageRaised, [&](const QString &text) { messages << text; });
         QCOMPARE(form.text1(), kHeader1);
         QVERIFY2(form.loadError().contains(QString::fromUtf8(texts::NoHome)), qPrintable(form.loadError()));
         QTest::mouseClick(child<QPushButton>(form, "Command2"), Qt::LeftButton);
@@ -276,7 +276,7 @@ void TestForm2::clear()
     writeAll(path, "a\r\n 1 \r\nb\r\n 2 \r\n");
     QPointer<Form2> form = new Form2(dir.path());
     QStringList messages;
-    form->setMessageHandler([&](const QString &text) { messages << text; });
+    QObject::connect(form.data(), &Form2::messageRaised, [&](const QString &text) { messages << text; });
     form->show();
     QCOMPARE(form->text1(), kHeader1 + "a\r\nb\r\n");
 
@@ -302,7 +302,7 @@ void TestForm2::clearFailureKeepsTable()
     writeAll(path, "a\r\n 1 \r\n");
     Form2 form(dir.path());
     QStringList messages;
-    form.setMessageHandler([&](const QString &text) { messages << text; });
+    QObject::connect(&form, &Form2::messageRaised, [&](const QString &text) { messages << text; });
 
     // Something that cannot be truncated now sits where the file was.
     QVERIFY(QFile::remove(path));

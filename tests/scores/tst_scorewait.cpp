@@ -98,12 +98,12 @@ private slots:
         VirtualPlatform platform;
         platform.directory = dir.path();
         switch (Operation(operation)) {
-        case Operation::Save: platform.appendScore("Bob", 7); break;
+        case Operation::Save: platform.appendScore(nullptr, "Bob", 7); break;
         case Operation::Clear:
             holder.kill();  // the window loads first, then the lock is taken again
             holder.waitForFinished();
             form = std::make_unique<Form2>(dir.path());
-            form->setMessageHandler([&](const QString &text) { messages << text; });
+            QObject::connect(form.get(), &Form2::messageRaised, [&](const QString &text) { messages << text; });
             holder.start(QStringLiteral(DOTRUN_SCORE_APPENDER),
                          {dir.path(), "hold", QString::number(holdMs), "exclusive"});
             QVERIFY(holder.waitForReadyRead(10000));

@@ -13,18 +13,28 @@
 #include <vector>
 
 #include "Game.h"
+#include "GameSession.h"
+#include "GameTexts.h"
 #include "Services.h"
 #include "View.h"
 
 namespace dotrun::test {
 
-class FakeHost : public Services, public View {
+class FakeHost : public Services, public View, public SessionHost {
 public:
     using Timer = Timers::Timer;
 
-    // The game whose onTimer receives the timer events.
+    // The session that receives the timer events (or, without one, the
+    // rules themselves).
+    GameSession *session = nullptr;
     Game *game = nullptr;
     GameState *state = nullptr;
+    void attach(GameSession &s)
+    {
+        session = &s;
+        game = &s.rules();
+        state = &s.state();
+    }
     void attach(Game &g)
     {
         game = &g;
@@ -48,7 +58,12 @@ public:
     // time, in time order; at one instant Timer1, then Timer2, then Timer3.
     void advance(long long ms)
     {
-        timers().advance(ms, [this](TimerId id) { game->onTimer(id); });
+        timers().advance(ms, [this](TimerId id) {
+            if (session)
+                session->timer(id);
+            else
+                game->onTimer(id);
+        });
     }
 
     // The time of the next timer event, or -1 when no timer is enabled.
@@ -66,16 +81,23 @@ public:
     }
 
     // Command1's caption as the window would show it.
-    std::string caption() const { return startCaption(state->run); }
+    std::string caption() const { return texts::startCaption(state->run); }
 
-    // --- Services ---
-    void showMessage(const std::string &text) override
+    // --- SessionHost ---
+    // Logs the message's text; it is closed at once unless holdMessages is
+    // set (then closeMessage() closes it).
+    bool openMessage(const Message &message) override
     {
+        const std::string text = texts::messageText(message);
         messages.push_back(text);
         if (onMessage)
             onMessage(text);
+        return !holdMessages;
     }
+    void closeMessage() { session->closeMessage(); }
+    bool holdMessages = false;
 
+    // --- Services ---
     float nextRandom() override
     {
         ++randomCalls;

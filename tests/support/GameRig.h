@@ -12,19 +12,21 @@
 #include "Boards.h"
 #include "FakeHost.h"
 #include "Game.h"
+#include "GameSession.h"
 #include "GameState.h"
 
 namespace dotrun::test {
 
 struct Rig {
-    GameState s;
     FakeHost host;
-    Game game{s, host, host};
+    GameSession session{host, host, host};
+    GameState &s = session.state();
+    Game &game = session.rules();
     QTemporaryDir dir;
 
     Rig()
     {
-        host.attach(game);
+        host.attach(session);
         host.directory = dir.path().toStdString();
         s.playerName = "Тест";
     }

@@ -96,7 +96,7 @@ private slots:
     void dialogsReadRussianAndSitWell();
     void clickOnNewGameKeepsFocusOnButton();
     void ratingOpensBesideRunningGame();
-    void tickEventsDroppedWhileMessageOpen();
+    void tickWaitsWhileMessageOpen();
     void closingStopsTimers();
     void exitEndsProgram();
 };
@@ -458,7 +458,7 @@ void TestForm1::ratingOpensBesideRunningGame()
     QVERIFY(fx.form->ratingWindow()->text1().contains(QStringLiteral("Eve")));
 }
 
-void TestForm1::tickEventsDroppedWhileMessageOpen()
+void TestForm1::tickWaitsWhileMessageOpen()
 {
     Fixture fx;
     QVERIFY(fx.startAndShow());
@@ -470,21 +470,23 @@ void TestForm1::tickEventsDroppedWhileMessageOpen()
     s.playerX = 5;
     s.playerY = 2;
     s.board(5, 2) = CellPlayerRight;
-    long ticksInsideBox = -1;
-    fx.platform.onMessage = [&](const QString &) {
-        // The box stays open for a second of play time.
-        const long before = fx.form->game().droppedTicks();
-        fx.platform.advance(1000);
-        ticksInsideBox = fx.form->game().droppedTicks() - before;
-    };
+    // The box stays open until closeMessage().
+    fx.platform.onBox = [](QWidget *, const QString &, bool) { return false; };
     pressKey(fx.form->Picture1, Qt::Key_F2);
     const long drawsBefore = fx.form->drawCount();
     fx.platform.advance(100);
     QCOMPARE(fx.platform.messages, QStringList{QStringLiteral("Осталось 2 жизнь(и).")});
-    QCOMPARE(ticksInsideBox, 10L);
-    // One tick ran: grave draw, the reset's draw, the player phase draw.
+    QCOMPARE(fx.form->drawCount() - drawsBefore, 1L);  // the grave
+    // A second of play time with the box open: the ten ticks due wait.
+    const long firedBefore = fx.form->state().timers.fired[0];
+    fx.platform.advance(1000);
+    QCOMPARE(fx.form->state().timers.fired[0] - firedBefore, 10L);
+    QCOMPARE(fx.form->drawCount() - drawsBefore, 1L);
+    QCOMPARE(fx.form->Llife->text(), QStringLiteral("3"));
+    fx.platform.onBox = nullptr;
+    fx.platform.closeMessage();
+    // The tick went on: the reset's draw, the player phase's draw.
     QCOMPARE(fx.form->drawCount() - drawsBefore, 3L);
-    fx.platform.onMessage = nullptr;
     // No burst afterwards: the next tick comes at its own time.
     fx.platform.advance(99);
     QCOMPARE(fx.form->drawCount() - drawsBefore, 3L);

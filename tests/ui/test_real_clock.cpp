@@ -1,7 +1,8 @@
 // The real clock on fake time: timer events fire in batches, at most once a
 // display frame, each at its own due time; input first catches up, so a key
 // between two due ticks acts between them; a message box that a catch-up
-// opened blocks the input that came meanwhile.
+// opened blocks the input that came meanwhile, and the ticks due while it is
+// open still fire.
 #include <QtTest>
 
 #include <QKeyEvent>
@@ -32,32 +33,38 @@ private:
     QStringList &log_;
 };
 
-struct Rig {
-    long long now = 0;
-    RealClock clock{nullptr, [this] { return now; }};
+struct Rig : RealClock::Time, ClockClient {
+    long long time = 0;
+    RealClock clock{nullptr, this};
     Timers timers;
     QStringList log;
     Receiver receiver{timers, log};
     int frames = 0;
+    long boxes = 0;
     std::function<void(TimerId)> onFire;
 
     explicit Rig(int tickInterval)
     {
-        clock.attach(timers, [this](TimerId id) {
-            log << QStringLiteral("fire%1@%2").arg(static_cast<int>(id)).arg(timers.now());
-            if (onFire)
-                onFire(id);
-        });
+        clock.attach(timers, *this);
         clock.setFrameInterval(16);
-        clock.onFrame = [this] { ++frames; };
         timers.setInterval(TimerId::Timer1, tickInterval);
         timers.enable(TimerId::Timer1);
     }
 
+    long long now() const override { return time; }
+    void timerFired(TimerId id) override
+    {
+        log << QStringLiteral("fire%1@%2").arg(static_cast<int>(id)).arg(timers.now());
+        if (onFire)
+            onFire(id);
+    }
+    void frameDue() override { ++frames; }
+    long boxesOpened() const override { return boxes; }
+
     // A key reaching the program; false when it was blocked.
     bool key(long long at)
     {
-        now = at;
+        time = at;
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
         const int before = static_cast<int>(log.size());
         QCoreApplication::sendEvent(&receiver, &press);
@@ -76,13 +83,13 @@ private slots:
         QCOMPARE(rig.clock.nextWake(), std::optional<long long>(2));
         QVERIFY(rig.key(5));
         QCOMPARE(rig.frames, 1);  // the caught-up ticks are shown before the key acts
-        rig.now = 9;
+        rig.time = 9;
         rig.clock.wake();
         QCOMPARE(rig.log, (QStringList{"fire1@2", "fire1@4", "key@5", "fire1@6", "fire1@8"}));
         QCOMPARE(rig.frames, 2);
         // The next wake-up comes a frame after this one, though a tick falls due at 10.
         QCOMPARE(rig.clock.nextWake(), std::optional<long long>(9 + 16));
-        rig.now = 25;
+        rig.time = 25;
         rig.clock.wake();
         QCOMPARE(rig.log.size(), 5 + 8);
         QCOMPARE(rig.log.back(), QStringLiteral("fire1@24"));
@@ -95,7 +102,7 @@ private slots:
         Rig rig(100);
         for (long long due : {100LL, 200LL, 300LL}) {
             QCOMPARE(rig.clock.nextWake(), std::optional<long long>(due));
-            rig.now = due;
+            rig.time = due;
             rig.clock.wake();
         }
         QCOMPARE(rig.log, (QStringList{"fire1@100", "fire1@200", "fire1@300"}));
@@ -104,22 +111,23 @@ private slots:
     void boxOpenedByCatchUpBlocksTheInput()
     {
         // The tick due at 2 opens a message box, which the player closes at 30.
-        // The ticks due meanwhile fire before the tick goes on, and the key that
-        // came at 5, which the box would have blocked, is dropped.
+        // The key that came at 5, which the box would have blocked, is dropped;
+        // the ticks due meanwhile fire, and the closing catches up before the
+        // rules go on.
         Rig rig(2);
-        bool opened = false;
         rig.onFire = [&](TimerId) {
-            if (opened)
-                return;
-            opened = true;
-            rig.log << QStringLiteral("box");
-            rig.now = 30;
-            rig.clock.boxClosed();
-            rig.log << QStringLiteral("closed@%1").arg(rig.timers.now());
+            if (rig.boxes == 0) {
+                ++rig.boxes;
+                rig.log << QStringLiteral("box");
+            }
         };
         QVERIFY(!rig.key(5));
-        QStringList expected{"fire1@2", "box"};
-        for (int t = 4; t <= 30; t += 2)
+        QStringList expected{"fire1@2", "box", "fire1@4"};
+        QCOMPARE(rig.log, expected);
+        rig.time = 30;
+        rig.clock.catchUp();
+        rig.log << QStringLiteral("closed@%1").arg(rig.timers.now());
+        for (int t = 6; t <= 30; t += 2)
             expected << QStringLiteral("fire1@%1").arg(t);
         expected << QStringLiteral("closed@30");
         QCOMPARE(rig.log, expected);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Game.h"
+#include "GameWithoutGhosts.h"
 #include "MazeChecks.h"
 #include "MazeModel.h"
 
@@ -29,165 +30,7 @@ using namespace dotrun::editor;
 
 namespace {
 
-class QuietHost : public Services {
-public:
-    std::string path;
-    float heading = 0.25f;
-    float nextRandom() override { return heading; }
-    void reseedRandom() override {}
-    void showMessage(const std::string &) override {}
-    std::string levelPath() const override { return path; }
-    void appendScore(const std::string &, std::int16_t) override {}
-};
-
-constexpr int Cells = BoardCols * BoardRows;
-using CellSet = std::bitset<Cells>;
-
-int key(const GameState &s)
-{
-    return ((s.playerY * BoardCols) + s.playerX) * 4 + (s.playerDir - DirLeft);
-}
-int cellOf(int k)
-{
-    return k / 4;
-}
-
-struct Played {
-    bool trap = false;       // a reachable state that no longer reaches every reachable cell
-    int reachableDots = 0;   // dots on the cells of reachable states
-    int eaten = 0;           // dots the planner ate in its one life
-    bool completed = false;  // the level completed
-    bool drift = false;      // a planned tick did not go where the real tick had gone before
-};
-
-GameState after(const GameState &from, i16 wanted, QuietHost &host)
-{
-    GameState s = from;
-    s.wantedDir = wanted;
-    s.dotsEaten = 0;  // a probe never completes the level
-    Game g(s, host);
-    g.tick();
-    return s;
-}
-
-Played play(const std::string &path, const Board &initial)
-{
-    QuietHost host;
-    host.path = path;
-    Played out;
-
-    // The two starts (heading left or right), with ghost 0 out of the house
-    // and then out of the way: it leaves the centre as at the first tick and
-    // is taken off the exit cell, which gets back what it covered.
-    std::vector<GameState> starts;
-    for (float heading : {0.25f, 0.75f}) {
-        GameState s;
-        host.heading = heading;
-        Game g(s, host);
-        s.level = 1;
-        s.lives = 3;
-        if (!g.start())
-            return out;
-        g.moveGhost(0);
-        if (s.ghostY[0] == HouseExitY)
-            s.board(HouseExitX, HouseExitY) = s.ghostUnder[0];
-        s.lastGhost = -1;
-        starts.push_back(s);
-    }
-
-    // Every state real ticks lead to, and the ticks between them.
-    std::map<int, GameState> node;
-    std::map<int, std::array<int, 4>> edges;
-    std::deque<int> todo;
-    for (const GameState &s : starts)
-        if (node.emplace(key(s), s).second)
-            todo.push_back(key(s));
-    while (!todo.empty()) {
-        const int k = todo.front();
-        todo.pop_front();
-        std::array<int, 4> to{};
-        for (i16 w = DirLeft; w <= DirUp; ++w) {
-            const GameState n = after(node.at(k), w, host);
-            to[static_cast<std::size_t>(w - DirLeft)] = key(n);
-            if (node.emplace(key(n), n).second)
-                todo.push_back(key(n));
-        }
-        edges[k] = to;
-    }
-
-    auto cellsFrom = [&](int k) {
-        CellSet seen;
-        std::map<int, bool> visited{{k, true}};
-        std::deque<int> q{k};
-        while (!q.empty()) {
-            const int v = q.front();
-            q.pop_front();
-            seen.set(static_cast<std::size_t>(cellOf(v)));
-            for (int w : edges.at(v))
-                if (visited.emplace(w, true).second)
-                    q.push_back(w);
-        }
-        return seen;
-    };
-    CellSet all;
-    for (const auto &[k, s] : node)
-        all.set(static_cast<std::size_t>(cellOf(k)));
-    for (const auto &[k, s] : node)
-        if ((cellsFrom(k) & all) != all)
-            out.trap = true;
-    for (int i = 0; i < Cells; ++i)
-        if (all.test(static_cast<std::size_t>(i)) && initial.cells()[static_cast<std::size_t>(i)] == CellDot &&
-            i != PlayerStartY * BoardCols + PlayerStartX)
-            ++out.reachableDots;
-
-    // The planner: the real game, from the first start, to the nearest dot.
-    GameState s = starts.front();
-    Game g(s, host);
-    for (;;) {
-        const int from = key(s);
-        std::map<int, std::pair<int, i16>> back{{from, {-1, 0}}};
-        std::deque<int> q{from};
-        int goal = -1;
-        while (!q.empty() && goal < 0) {
-            const int v = q.front();
-            q.pop_front();
-            for (i16 w = DirLeft; w <= DirUp; ++w) {
-                const int n = edges.at(v)[static_cast<std::size_t>(w - DirLeft)];
-                if (!back.emplace(n, std::pair{v, w}).second)
-                    continue;
-                const int c = cellOf(n);
-                if (s.board.cells()[static_cast<std::size_t>(c)] == CellDot) {
-                    goal = n;
-                    break;
-                }
-                q.push_back(n);
-            }
-        }
-        if (goal < 0)
-            break;
-        std::vector<std::pair<int, i16>> path;
-        for (int v = goal; v != from; v = back.at(v).first)
-            path.push_back({v, back.at(v).second});
-        std::reverse(path.begin(), path.end());
-        for (const auto &[expect, w] : path) {
-            s.wantedDir = w;
-            const int level = s.level;
-            g.tick();
-            if (s.level != level) {
-                out.completed = true;
-                out.eaten = DotsPerLevel;
-                return out;
-            }
-            if (key(s) != expect) {
-                out.drift = true;
-                return out;
-            }
-        }
-        out.eaten = s.dotsEaten;
-    }
-    out.eaten = s.dotsEaten;
-    return out;
-}
+using test::ghostless::Played;
 
 // Mazes: the shipped one with a few cells changed (most near the tunnel's
 // ends, column 21 and the house), or random walls over dots.
@@ -274,7 +117,7 @@ int main(int argc, char *argv[])
             std::any_of(found.begin(), found.end(), [](const Finding &f) { return f.severity == Severity::Fault; });
         const bool checkTrap =
             std::any_of(found.begin(), found.end(), [](const Finding &f) { return f.topic == Topic::Trap; });
-        const Played p = play(path, board);
+        const Played p = test::ghostless::play(path, board);
         red += isRed;
         gameTraps += p.trap;
         checkTraps += checkTrap;

@@ -32,6 +32,7 @@
 #include <QTest>
 
 #include "Form1.h"
+#include "GameTexts.h"
 #include "Player.h"
 
 namespace {
@@ -106,7 +107,7 @@ std::pair<QString, int> stopText(const PlayerStop &stop)
     case PlayerStop::MazeNotALevel:
         return {QStringLiteral("the maze block is no sound level file (level line %1): %2")
                     .arg(stop.level.line)
-                    .arg(QString::fromStdString(levelFaultMessage(stop.level, "maze"))),
+                    .arg(QString::fromStdString(texts::levelFaultMessage(stop.level, "maze"))),
                 ScriptError};
     case PlayerStop::Unfinished:
         return {QStringLiteral("the recording has no end mark: the game stopped recording here"), 0};
