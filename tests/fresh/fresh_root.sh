@@ -68,10 +68,11 @@ if [ "${1:-}" = --in-namespace ]; then
             git -c user.name=Player -c user.email=player@localhost commit -q -m "the tree" &&
             bash tests/fresh/inside.sh' || status=$?
     if [ "$status" -ne 0 ]; then
-        # What a failed test kept, and the package build's log, outlive the root.
+        # What a failed test kept, the package build's log and autopkgtest's
+        # output outlive the root.
         rm -rf "$WORK-failed"
         mkdir -p "$WORK-failed"
-        cp -r "$home"/dotrun/*-failed "$home"/dotrun/out/build.log "$WORK-failed"/ 2>/dev/null || true
+        cp -r "$home"/dotrun/*-failed "$home"/dotrun/out/build.log "$home"/autopkgtest "$WORK-failed"/ 2>/dev/null || true
         echo "what the failed step kept is in $WORK-failed" >&2
     fi
     exit "$status"
