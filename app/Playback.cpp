@@ -26,6 +26,7 @@
 #include "GameTexts.h"
 #include "RealClock.h"
 #include "ScoreFile.h"
+#include "ScratchFolder.h"
 #include "Texts.h"
 
 namespace dotrun {
@@ -211,9 +212,9 @@ QString Playback::play()
 {
     // The playback's own score table: a copy of the user's, so that its
     // rating windows show what the real one did and nothing is written there.
-    QTemporaryDir scores;
+    ScratchFolder scores;
     if (!scores.isValid())
-        return problem_ = noScratchFolder();
+        return problem_ = noScratchFolder(scores);
     const std::string real = scoreFilePath(where_.scoreDirectory.toStdString());
     const std::string copy = scoreFilePath(QFile::encodeName(scores.path()).toStdString());
     // Without a home there is no table to copy (and the current folder's
@@ -329,15 +330,11 @@ void Playback::closeBoxesAndNotes()
     delete note_.data();
 }
 
-QString Playback::noScratchFolder()
+QString Playback::noScratchFolder(const ScratchFolder &scores)
 {
-    // The same kind of folder made once more, for the system's own reason.
-    const QString pattern = QDir(QDir::tempPath()).filePath(QStringLiteral("dotrun-XXXXXX"));
-    std::string path = QFile::encodeName(pattern).toStdString();
-    errno = 0;
-    const int err = ::mkdtemp(path.data()) ? (::rmdir(path.c_str()), EIO) : errno;
     const QString problem = QString::fromStdString(
-        texts::playbackNoScratch(QDir::toNativeSeparators(pattern).toStdString(), texts::pathReason(path, err)));
+        texts::playbackNoScratch(QDir::toNativeSeparators(scores.pattern()).toStdString(),
+                                 texts::pathReason(QFile::encodeName(scores.pattern()).toStdString(), scores.error())));
     if (showProblem) {
         MessageDialog box(problem, nullptr);
         box.exec();
@@ -493,17 +490,21 @@ void Playback::clockReached(long long clock)
         const double shown = shownClock();
         if (shown >= static_cast<double>(clock))
             return;
-        updateTitle();
+        // The position in the title moves on at most once a second of the
+        // wall clock (at ×8 by 8 s), so that the title costs no wake-ups.
+        const double wall = static_cast<double>(wall_.elapsed());
+        if (wall >= titleWall_ + 1000)
+            updateTitle();
         // The events played since the last wake-up are shown as one frame;
-        // the next wake-up comes at the next event, or at the next second
-        // of the position in the title, but not within a frame of the last.
+        // the next wake-up comes at the next event, or when the title's
+        // position moves on, but not within a frame of the last.
         form_->Picture1->showFrame();
         if (paused_) {
             waitUntil(-1);
         } else {
             const double second = std::floor(shown / 1000.0) * 1000.0 + 1000.0;
-            const double next = std::min(static_cast<double>(clock), second);
-            waitUntil(wallBase_ + (next - clockBase_) / speed_);
+            const double title = std::max(titleWall_ + 1000, wallBase_ + (second - clockBase_) / speed_);
+            waitUntil(std::min(wallBase_ + (static_cast<double>(clock) - clockBase_) / speed_, title));
         }
     }
 }
@@ -517,9 +518,11 @@ void Playback::waitUntil(double wallMs)
         const auto at = static_cast<long long>(std::ceil(wallMs));
         pace_.setInterval(TimerId::Timer1, static_cast<int>(std::clamp(at - pacer_->eventTime(), 1LL, 3600LL * 1000)));
         pace_.enable(TimerId::Timer1);
+        pacer_->timersChanged();
     }
     loop.exec();
     pace_.disable(TimerId::Timer1);
+    pacer_->timersChanged();
     waiting_ = outer;
 }
 
@@ -537,7 +540,8 @@ void Playback::wake()
 
 void Playback::jumpTo(long long clock)
 {
-    if (!player_ || !shown_ || toEnd_ || !problem_.isEmpty() || viewerEnded_)
+    // While End plays the rest, no jump; once it has, a jump back.
+    if (!player_ || !shown_ || (toEnd_ && !player_->ended()) || !problem_.isEmpty() || viewerEnded_)
         return;
     const long long start = player_->startClock();
     clock = std::clamp(clock, start, std::max(start, length_));
@@ -615,6 +619,7 @@ void Playback::updateTitle()
 {
     if (!form_)
         return;
+    titleWall_ = static_cast<double>(wall_.elapsed());
     const long long start = player_ ? player_->startClock() : 0;
     const auto at =
         static_cast<long long>(std::clamp(shownClock(), 0.0, static_cast<double>(std::max(start, length_))));
@@ -708,15 +713,18 @@ void Playback::waitForNotes()
     }
 }
 
+void Playback::end()
+{
+    viewerEnded_ = true;
+    if (player_)
+        player_->stop();
+    wake();
+}
+
 bool Playback::viewerKey(int key)
 {
     switch (key) {
-    case Qt::Key_F5:
-        viewerEnded_ = true;
-        if (player_)
-            player_->stop();
-        wake();
-        return true;
+    case Qt::Key_F5: end(); return true;
     case Qt::Key_Space: setPaused(!paused_); return true;
     case Qt::Key_1: setSpeed(1); return true;
     case Qt::Key_2: setSpeed(2); return true;

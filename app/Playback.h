@@ -51,6 +51,8 @@ class QEventLoop;
 
 namespace dotrun {
 
+class ScratchFolder;
+
 class Playback : public QObject, public PlayerFront, private ClockClient, private RealClock::Time {
     Q_OBJECT
 public:
@@ -64,6 +66,8 @@ public:
     // Plays it; returns once it has ended. Returns the message when it
     // stopped early (the recording does not fit the game), else empty.
     QString play();
+    // Ends the playback as F5 does (the program was asked to end).
+    void end();
 
     // How long a note (the score, the end) stays unless closed, in ms; 0:
     // until the viewer closes it.
@@ -119,7 +123,7 @@ private:
     std::string fault(const script::Command &c, const std::string &what) const;
     // No folder for the playback's score table could be made: the message
     // (shown when showProblem), with the system's reason.
-    QString noScratchFolder();
+    QString noScratchFolder(const ScratchFolder &scores);
 
     FileLocations where_;
     QString path_;
@@ -142,6 +146,7 @@ private:
     int speed_ = 1;
     bool paused_ = false;
     double pausedClock_ = 0;
+    double titleWall_ = -1000;  // when the title was last set, on the wall clock
     bool toEnd_ = false;
     QEventLoop *waiting_ = nullptr;
     Timers pace_;  // Timer1: the next wake-up, driven by pacer_

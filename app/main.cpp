@@ -1,18 +1,14 @@
 // Dotrun: asks for the player's name, then shows the game window; or records
 // the game (--record), shows a recording (--play), or plays on another maze
 // (--maze), or opens the maze editor (--edit).
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-
-#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QStyleFactory>
-#include <QTemporaryDir>
 
 #include "CommandLine.h"
 #include "Editor.h"
@@ -23,6 +19,9 @@
 #include "Playback.h"
 #include "QtPlatform.h"
 #include "Recorder.h"
+#include "ScratchFolder.h"
+#include "Script.h"
+#include "SignalQuit.h"
 #include "Texts.h"
 #include "Translations.h"
 
@@ -45,6 +44,8 @@ int refuse(const QString &text)
 int playBack(const QString &path, const dotrun::FileLocations &where, bool exitAtEnd)
 {
     dotrun::Playback playback(where);
+    // A signal ends the playback as F5 does, and its folder goes.
+    const dotrun::SignalQuit ending([&playback](int) { playback.end(); });
     // For scripted use: the notes at the end close by themselves.
     if (exitAtEnd)
         playback.noteMs = 3000;
@@ -56,7 +57,7 @@ int playBack(const QString &path, const dotrun::FileLocations &where, bool exitA
         printError(problem);
         return 1;
     }
-    return 0;
+    return ending.status(0);
 }
 
 // While the application connects to the display, Qt's messages are held
@@ -107,43 +108,57 @@ int main(int argc, char *argv[])
     const dotrun::FontDatabaseWarmUp fonts(fontconfig);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     dotrun::loadQtTranslations(app);
-    if (files.edit)
-        return dotrun::editor::runEditor(files.editFile, dotrun::editorEnvironment());
+    if (files.edit) {
+        const dotrun::SignalQuit ending;
+        const int status = dotrun::editor::runEditor(files.editFile, dotrun::editorEnvironment());
+        return ending.status(status);
+    }
 
     dotrun::FileLocations where = dotrun::locateFiles();
     // --maze: the game's scores go to a folder of its own that goes away.
-    std::unique_ptr<QTemporaryDir> mazeScores;
+    std::unique_ptr<dotrun::ScratchFolder> mazeScores;
     if (!files.maze.isEmpty()) {
-        mazeScores = std::make_unique<QTemporaryDir>();
-        if (!mazeScores->isValid()) {
-            // The same kind of folder made once more, for the system's own reason.
-            const QString pattern = QDir(QDir::tempPath()).filePath(QStringLiteral("dotrun-XXXXXX"));
-            std::string path = QFile::encodeName(pattern).toStdString();
-            const int err = ::mkdtemp(path.data()) ? (::rmdir(path.c_str()), EIO) : errno;
+        mazeScores = std::make_unique<dotrun::ScratchFolder>();
+        if (!mazeScores->isValid())
             return refuse(QString::fromStdString(dotrun::texts::mazeNoScratch(
-                QDir::toNativeSeparators(pattern).toStdString(), dotrun::texts::pathReason(path, err))));
-        }
+                QDir::toNativeSeparators(mazeScores->pattern()).toStdString(),
+                dotrun::texts::pathReason(QFile::encodeName(mazeScores->pattern()).toStdString(),
+                                          mazeScores->error()))));
         where = dotrun::filesFor(files.maze, mazeScores->path());
     }
     if (!files.play.isEmpty())
         return playBack(files.play, where, files.exitAtEnd);
 
     dotrun::QtPlatform platform(where.levelFile, where.scoreDirectory);
+    if (files.maze == QLatin1String("-")) {
+        // The maze comes on standard input (the editor's Play): the game
+        // holds it in memory, and no file of it is left anywhere.
+        QFile in;
+        QByteArray bytes;
+        if (in.open(stdin, QIODevice::ReadOnly))
+            bytes = in.read(dotrun::script::MaxMazeBytes + 1);
+        if (bytes.isEmpty() || bytes.size() > dotrun::script::MaxMazeBytes)
+            return refuse(QString::fromStdString(dotrun::texts::mazeNotOnInput(dotrun::script::MaxMazeBytes)));
+        platform.holdLevelBytes(bytes.toStdString());
+    }
     dotrun::Recorder recorder(platform);
     if (!files.record.isEmpty()) {
         QString message;
         if (!recorder.open(files.record, &message))
             return refuse(message);
     }
+    // A signal ends the game as F5 does: the recording gets its end, the
+    // temporary folder goes.
+    const dotrun::SignalQuit ending;
     dotrun::Form1 form(platform);
     if (!files.record.isEmpty())
         recorder.watch(form);
     if (!form.startUp()) {
         recorder.finish();
-        return 0;
+        return ending.status(0);
     }
     form.showCentered();
     const int status = app.exec();
     recorder.finish();
-    return status;
+    return ending.status(status);
 }

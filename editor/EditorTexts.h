@@ -251,6 +251,15 @@ inline constexpr const char *ButtonCancel = "Отмена";
 inline constexpr const char *ButtonYes = "Да";
 inline constexpr const char *ButtonNo = "Нет";
 inline constexpr const char *AskOpenPart = "Открыть клетки, прочитанные до ошибки?";
+inline std::string askReplaceReadOnly(const std::string &path)
+{
+    return "Файл «" + path + "» только для чтения. Всё равно заменить его этим лабиринтом?";
+}
+inline constexpr const char *LinkLoop = "символические ссылки в пути ведут по кругу";
+inline std::string folderNotWritable(const std::string &dir)
+{
+    return "в каталог «" + dir + "» нельзя записывать";
+}
 inline std::string notSaved(const std::string &path, const std::string &reason)
 {
     return "Не удалось сохранить лабиринт в файл «" + path + "»: " + reason + ".";

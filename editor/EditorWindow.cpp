@@ -24,6 +24,7 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTemporaryFile>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -33,6 +34,7 @@
 #include "GameTexts.h"
 #include "Icon.h"
 #include "LevelFile.h"
+#include "LevelSave.h"
 #include "Sprites.h"
 #include "Texts.h"
 
@@ -180,13 +182,7 @@ EditorWindow::EditorWindow(EditorEnvironment environment, QWidget *parent)
     resize(sizeHint().expandedTo(QSize(1100, 560)));
 }
 
-EditorWindow::~EditorWindow()
-{
-    // A game started from here may still read its maze at its next board
-    // reset: its file stays.
-    if (playDir_)
-        playDir_->setAutoRemove(false);
-}
+EditorWindow::~EditorWindow() = default;
 
 QWidget *EditorWindow::buildPalette()
 {
@@ -563,12 +559,27 @@ void EditorWindow::openDialog()
 
 bool EditorWindow::saveTo(const QString &path)
 {
-    int error = 0;
-    if (!writeLevelFile(path.toStdString(), doc_.maze().toText(), &error)) {
-        tell(this, u(texts::notSaved(path.toStdString(), dotrun::texts::pathReason(path.toStdString(), error))));
-        return false;
-    }
-    return true;
+    const std::string file = QFile::encodeName(path).toStdString();
+    const LevelSave r = saveLevelFile(file, doc_.maze().toText(), [&] {
+        return ask(this, u(texts::askReplaceReadOnly(path.toStdString())),
+                   {{texts::ButtonYes, QMessageBox::YesRole}, {texts::ButtonNo, QMessageBox::NoRole}}) ==
+               QMessageBox::YesRole;
+    });
+    if (r.ok || r.declined)
+        return r.ok;
+    std::string reason;
+    if (r.error == ELOOP)
+        reason = texts::LinkLoop;
+    else if (r.folder && (r.error == EACCES || r.error == EPERM || r.error == EROFS))
+        reason = texts::folderNotWritable(r.where);
+    else if (r.error == EISDIR)
+        reason = dotrun::texts::ErrIsDirectory;
+    else if (r.error == EINVAL)
+        reason = dotrun::texts::NotARegularFile;
+    else
+        reason = dotrun::texts::pathReason(r.where, r.error);
+    tell(this, u(texts::notSaved(path.toStdString(), reason)));
+    return false;
 }
 
 bool EditorWindow::save()
@@ -654,16 +665,20 @@ void EditorWindow::play()
         ask(this, u(texts::PlayFaults),
             {{texts::ButtonYes, QMessageBox::YesRole}, {texts::ButtonNo, QMessageBox::NoRole}}) != QMessageBox::YesRole)
         return;
-    if (!playDir_)
-        playDir_ = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("dotrun-editor-XXXXXX")));
-    if (!playDir_->isValid())
+    // The game reads the maze from its standard input, a file made here and
+    // removed as soon as the game has it open: every game keeps the maze it
+    // was started with, and no file of it outlives the game (or the editor).
+    QTemporaryFile file(QDir::temp().filePath(QStringLiteral("dotrun-editor-play-XXXXXX.dat")));
+    if (!file.open())
         return tell(this, u(texts::notSaved(QDir::tempPath().toStdString(), dotrun::texts::systemReason(EACCES))));
-    // A file for every game: a game still running reads its own maze at
-    // every board reset.
-    const QString file = playDir_->filePath(QStringLiteral("maze-%1.dat").arg(++plays_));
-    if (!saveTo(file))
+    file.close();
+    if (!saveTo(file.fileName()))
         return;
-    if (!QProcess::startDetached(env_.gameProgram, {QStringLiteral("--maze"), file}))
+    QProcess game;
+    game.setProgram(env_.gameProgram);
+    game.setArguments({QStringLiteral("--maze"), QStringLiteral("-")});
+    game.setStandardInputFile(file.fileName());
+    if (!game.startDetached())
         tell(this, u(texts::notStarted(env_.gameProgram.toStdString())));
 }
 

@@ -4,7 +4,6 @@
 
 #include <QMainWindow>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -93,8 +92,6 @@ private:
     QSpinBox *rawCode_ = nullptr;
     QAction *undo_ = nullptr;
     QAction *redo_ = nullptr;
-    std::unique_ptr<QTemporaryDir> playDir_;
-    int plays_ = 0;
 };
 
 }  // namespace dotrun::editor

@@ -190,53 +190,6 @@ Maze Maze::emptyWithFrame()
     return m;
 }
 
-bool writeLevelFile(const std::string &path, const std::string &text, int *error)
-{
-    // The new file keeps the old one's permissions, or gets the usual ones.
-    mode_t mode = 0666;
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0)
-        mode = old.st_mode & 07777;
-    const std::string temporary = path + ".saving";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    auto failed = [&](bool remove) {
-        const int err = errno;
-        if (remove)
-            ::unlink(temporary.c_str());
-        if (error)
-            *error = err;
-        return false;
-    };
-    if (fd < 0)
-        return failed(false);
-    const char *p = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int err = n < 0 ? errno : EIO;
-            ::close(fd);
-            errno = err;
-            return failed(true);
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 && errno != EINVAL) {
-        const int err = errno;
-        ::close(fd);
-        errno = err;
-        return failed(true);
-    }
-    if (::close(fd) != 0)
-        return failed(true);
-    if (::rename(temporary.c_str(), path.c_str()) != 0)
-        return failed(true);
-    return true;
-}
-
 namespace edits {
 
 Edit paint(const Maze &m, int x, int y, i16 code)

@@ -59,9 +59,9 @@ private:
     std::array<bool, BoardCols * BoardRows> given_{};
 };
 
-// Writes the text to the file at path through a temporary file beside it,
-// which then takes the file's place, so that a failed save leaves the old file
-// whole. False with errno's value in *error on failure.
+// Writes the text to the file at path as saveLevelFile does (LevelSave.h),
+// without replacing a read-only file. False with errno's value in *error on
+// failure.
 bool writeLevelFile(const std::string &path, const std::string &text, int *error);
 
 // One cell's change; an edit is a list of them, applied in order.

@@ -57,6 +57,7 @@ public:
 
     const std::array<i16, BoardCols * BoardRows> &cells() const { return cells_; }
     void fill(i16 code) { cells_.fill(code); }
+    bool operator==(const Board &) const = default;
 
 private:
     static void check(int column, int row)
@@ -110,6 +111,8 @@ struct GameState {
     Timers timers;
     bool levelBroken = false;
     std::optional<PendingMessage> pending;
+
+    bool operator==(const GameState &) const = default;
 };
 
 }  // namespace dotrun

@@ -18,7 +18,6 @@ void Timers::enable(TimerId id)
         return;
     t.enabled = true;
     t.due = now() + t.interval;
-    changed();
 }
 
 void Timers::disable(TimerId id)
@@ -27,7 +26,6 @@ void Timers::disable(TimerId id)
     if (!t.enabled)
         return;
     t.enabled = false;
-    changed();
 }
 
 void Timers::disableAll()
@@ -42,7 +40,6 @@ void Timers::setInterval(TimerId id, int ms)
     t.interval = ms;
     if (t.enabled)
         t.due = now() + ms;
-    changed();
 }
 
 std::optional<long long> Timers::nextDue() const
@@ -73,20 +70,25 @@ std::optional<TimerId> Timers::takeDue(long long until)
     const std::optional<TimerId> id = firstDue(until);
     if (!id)
         return std::nullopt;
-    const int next = static_cast<int>(*id) - 1;
-    Timer &t = timers_[static_cast<std::size_t>(next)];
-    if (clock_) {
-        t.due += t.interval;
-        const long long present = clock_();
-        if (t.due <= present)
-            t.due = present + t.interval;
-    } else {
-        if (now_ < t.due)
-            now_ = t.due;
-        t.due += t.interval;
-    }
-    ++fired[static_cast<std::size_t>(next)];
-    return static_cast<TimerId>(next + 1);
+    Timer &t = timer(*id);
+    if (now_ < t.due)
+        now_ = t.due;
+    t.due += t.interval;
+    ++fired[static_cast<std::size_t>(*id) - 1];
+    return id;
+}
+
+std::optional<TimerId> Timers::takeRecorded()
+{
+    const std::optional<TimerId> id = firstDue(now_);
+    if (!id)
+        return std::nullopt;
+    Timer &t = timer(*id);
+    t.due += t.interval;
+    if (t.due <= now_)
+        t.due = now_ + t.interval;
+    ++fired[static_cast<std::size_t>(*id) - 1];
+    return id;
 }
 
 std::optional<Timers::Event> Timers::takeNext(long long now, long long after)

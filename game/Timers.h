@@ -7,16 +7,20 @@
 // A timer enabled at time t falls due at t + I, t + 2I, ...; timers due at
 // one instant fire in the order Timer1, Timer2, Timer3.
 //
-// Time comes from outside. Without a clock the timers run on virtual time
-// that only advance() moves (tests, replays, fuzzing). With a clock the time
-// is the clock's and the platform wakes the timers up (nextDue):
+// The timers are a plain value: the flags, the intervals, the due times, the
+// present and the counts, and nothing else. Time comes from outside: on
+// virtual time only advance() moves the present (tests, replays, fuzzing);
+// on a clock the host sets the present (setNow) to the time of the event it
+// delivers and wakes the timers up when the next one falls due (nextDue).
+// The host also re-arms its wake-up after it has run the rules (a flag or an
+// interval may have changed):
 //  - the real game takes each beat with takeNext(), at its own due time, so a
 //    wake-up that comes late fires the beats it missed, in order; only a beat
 //    more than CatchUpWindow behind (the program was stopped or starved)
 //    starts its timer counting anew from the present;
 //  - a recorded clock (replays of recordings) takes the events at the times
-//    written down with takeDue(), where a timer whose next beat would already
-//    be past starts counting anew from the present.
+//    written down with takeRecorded(), where a timer whose next beat would
+//    already be past starts counting anew from the present.
 #pragma once
 
 #include <array>
@@ -37,6 +41,7 @@ public:
         bool enabled = false;
         int interval = 0;
         long long due = 0;  // next due time while enabled
+        bool operator==(const Timer &) const = default;
     };
 
     Timers();
@@ -48,22 +53,25 @@ public:
     int interval(TimerId id) const { return timer(id).interval; }
     void disableAll();
 
-    // The present, in milliseconds: the clock's, or the virtual time.
-    long long now() const { return clock_ ? clock_() : now_; }
-    // Puts the timers on a real clock (see above); an empty function goes back to virtual time.
-    void useClock(std::function<long long()> clock) { clock_ = std::move(clock); }
-    // Called after every change of a flag or an interval: the platform re-arms its wake-up.
-    std::function<void()> onChange;
+    // The present, in milliseconds: the virtual time, or the time of the
+    // event a clock delivers.
+    long long now() const { return now_; }
+    // A clock's present (see above).
+    void setNow(long long time) { now_ = time; }
 
     // The time the next enabled timer falls due, if any is enabled.
     std::optional<long long> nextDue() const;
     // The timer that falls due first at or before until (ties in the order
     // Timer1, Timer2, Timer3), left as it is.
     std::optional<TimerId> firstDue(long long until) const;
-    // The timer that falls due first at or before until, with its count moved
-    // on to its next due time; nothing when none is due by then. On a clock,
-    // a next due time not after the clock's present becomes present + interval.
+    // Virtual time: the timer that falls due first at or before until, with
+    // the present moved on to its due time and its count to its next one;
+    // nothing when none is due by then.
     std::optional<TimerId> takeDue(long long until);
+    // A recorded clock at the present: the timer that falls due first by
+    // then, with its count moved on to its next due time; one not after the
+    // present becomes present + interval.
+    std::optional<TimerId> takeRecorded();
 
     // One event of the real clock at the present `now`: the timer that falls
     // due first by then and the time its event takes, which is its own due
@@ -88,16 +96,11 @@ public:
 
     std::array<long, 3> fired{};  // how often each timer fired
 
-private:
-    void changed()
-    {
-        if (onChange)
-            onChange();
-    }
+    bool operator==(const Timers &) const = default;
 
+private:
     std::array<Timer, 3> timers_;
     long long now_ = 0;
-    std::function<long long()> clock_;
 };
 
 }  // namespace dotrun

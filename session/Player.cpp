@@ -79,7 +79,7 @@ bool Player::rewind()
     boxes_.clear();
     platform_.exited = false;
     platform_.randoms = startRandoms_;
-    platform_.clockTime = startClock_;
+    platform_.setClockTime(startClock_);
     form_->restore(*start_);
     ended_ = false;
     atEnd_ = false;
@@ -217,7 +217,7 @@ bool Player::execute(const Command &c)
             return halt(PlayerStop::ClockBack, c);
         if (!platform_.recordedClock)
             platform_.useRecordedClock();
-        platform_.clockTime = c.number;
+        platform_.setClockTime(c.number);
         front_.clockReached(c.number);
         return !ended_;
     case Op::Maze:

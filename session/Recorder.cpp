@@ -140,7 +140,10 @@ bool Recorder::open(const QString &path, QString *message)
     // The maze goes with the recording, so that it plays the same anywhere.
     QFile level(QString::fromStdString(platform_.levelPath()));
     constexpr qint64 LargestMaze = script::MaxMazeBytes;
-    if (level.open(QIODevice::ReadOnly) && level.size() <= LargestMaze) {
+    if (const std::string *held = platform_.levelBytes(); held && static_cast<qint64>(held->size()) <= LargestMaze) {
+        const QByteArray bytes = QByteArray::fromStdString(*held);
+        heading += script::mazeBlock(bytes).join(QLatin1Char('\n')).toUtf8() + '\n';
+    } else if (level.open(QIODevice::ReadOnly) && level.size() <= LargestMaze) {
         const QByteArray bytes = level.read(LargestMaze + 1);
         if (bytes.size() <= LargestMaze)
             heading += script::mazeBlock(bytes).join(QLatin1Char('\n')).toUtf8() + '\n';

@@ -22,14 +22,21 @@ void VirtualPlatform::useRecordedClock()
 {
     recordedClock = true;
     if (timers_)
-        timers_->useClock([this] { return clockTime; });
+        timers_->setNow(clockTime);
+}
+
+void VirtualPlatform::setClockTime(long long time)
+{
+    clockTime = time;
+    if (recordedClock && timers_)
+        timers_->setNow(time);
 }
 
 bool VirtualPlatform::fire(TimerId id)
 {
     if (!timers_ || timers_->firstDue(clockTime) != id)
         return false;
-    timers_->takeDue(clockTime);
+    timers_->takeRecorded();
     if (client_)
         client_->timerFired(id);
     return true;

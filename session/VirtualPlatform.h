@@ -24,7 +24,7 @@ public:
         client_ = &client;
         timers_ = &timers;
         if (recordedClock)
-            timers.useClock([this] { return clockTime; });
+            timers.setNow(clockTime);
     }
     void detach() override
     {
@@ -37,9 +37,11 @@ public:
     // Stops early once the program has ended.
     void advance(long long ms);
 
-    // A recording's clock: from now on the timers read clockTime, which the
-    // script sets, and their events come only through fire().
+    // A recording's clock: from now on the timers' present is clockTime,
+    // which the script sets (setClockTime), and their events come only
+    // through fire().
     void useRecordedClock();
+    void setClockTime(long long time);
     // Timer id's event at clockTime, taken as the real clock takes it. False,
     // with nothing done, when another timer or none falls due first by then.
     bool fire(TimerId id);

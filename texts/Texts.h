@@ -162,6 +162,12 @@ inline std::string playbackNoScoreCopy(const std::string &from, const std::strin
     return "Не удалось скопировать таблицу результатов «" + from + "» в «" + to + "» для просмотра: " + reason +
            ". Просмотр не начат.";
 }
+// dotrun --maze - reads the maze from standard input.
+inline std::string mazeNotOnInput(long long maxBytes)
+{
+    return "На стандартном вводе нет лабиринта (файла уровня не больше " + std::to_string(maxBytes) +
+           " байт). Игра не начата.";
+}
 // --maze FILE keeps the game's scores in a folder of its own.
 inline std::string mazeNoScratch(const std::string &path, const std::string &reason)
 {

@@ -178,7 +178,7 @@ void Form1::buildLayout()
          {WindowCommand::StartStop, WindowCommand::NewGame, WindowCommand::Rating, WindowCommand::Exit})
         connect(button(command), &QPushButton::clicked, this, [this, command] { emit commandClicked(command); });
     connect(Command1, &QPushButton::clicked, this, [this] { startStop(); });
-    connect(Command4, &QPushButton::clicked, this, [this] { guarded([this] { session_.newGame(); }); });
+    connect(Command4, &QPushButton::clicked, this, [this] { input([this] { session_.newGame(); }); });
     connect(Command2, &QPushButton::clicked, this, [this] { showRating(); });
     connect(Command3, &QPushButton::clicked, this, [this] { exitProgram(); });
 
@@ -196,6 +196,7 @@ bool Form1::startUp()
     if (name.isEmpty())
         return false;
     session_.newGame();
+    platform_.timersChanged();
     return !state().levelBroken;
 }
 
@@ -223,8 +224,16 @@ void Form1::guarded(Command command)
         // game stops here instead of touching memory it does not own. With
         // every timer off nothing runs behind the box.
         session_.halt();
+        platform_.timersChanged();
         platform_.showMessage(this, q(texts::internalError(fault.what())));
     }
+}
+
+template <typename Command>
+void Form1::input(Command command)
+{
+    guarded(command);
+    platform_.timersChanged();
 }
 
 QPushButton *Form1::button(WindowCommand command) const
@@ -249,7 +258,7 @@ void Form1::boardKey(int virtualKey)
     case VkF4: showRating(); break;
     case VkF5: exitProgram(); break;
     default:
-        guarded([this, virtualKey] { session_.keyDown(virtualKey); });
+        input([this, virtualKey] { session_.keyDown(virtualKey); });
         if (virtualKey == VkF2)
             Picture1->setFocus();  // as Start/Stop does
         break;
@@ -258,7 +267,7 @@ void Form1::boardKey(int virtualKey)
 
 void Form1::startStop()
 {
-    guarded([this] { session_.startStop(); });
+    input([this] { session_.startStop(); });
     // Start/Stop gives the board the keys back, also when the game cannot run.
     Picture1->setFocus();
 }
@@ -344,7 +353,7 @@ void Form1::timerFired(TimerId id)
 
 void Form1::messageClosed()
 {
-    guarded([this] { session_.closeMessage(); });
+    input([this] { session_.closeMessage(); });
 }
 
 void Form1::frameDue()

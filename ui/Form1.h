@@ -91,6 +91,10 @@ private:
     // stops the game.
     template <typename Command>
     void guarded(Command command);
+    // The same for input (a key, a click, a closed box), after which the
+    // platform sets its wake-up anew; after timer events the clock does.
+    template <typename Command>
+    void input(Command command);
 
     // SessionHost
     bool openMessage(const Message &message) override;

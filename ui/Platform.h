@@ -58,6 +58,9 @@ public:
     virtual void attach(PlatformClient &client, Timers &timers) = 0;
     // No more timer events, whatever the timers say (the window has closed).
     virtual void detach() = 0;
+    // The rules have run: a timer's flag or interval may have changed, and a
+    // platform that wakes the timers up sets its wake-up anew.
+    virtual void timersChanged() {}
 
     // The game's message box over parent, titled "Dotrun", OK only, no
     // icon. Returns at once: true when the box is closed already (nobody

@@ -22,6 +22,7 @@ public:
 
     void attach(PlatformClient &client, Timers &timers) override;
     void detach() override;
+    void timersChanged() override { clock_.timersChanged(); }
 
     bool openMessage(QWidget *parent, const QString &text) override;
     void showMessage(QWidget *parent, const QString &text) override;
@@ -32,6 +33,10 @@ public:
     void reseedRandom() override { generator_.reseedFromClock(); }
 
     std::string levelPath() const override;
+    const std::string *levelBytes() const override { return levelBytes_.empty() ? nullptr : &levelBytes_; }
+    // The level's bytes, held in memory instead of read from the level file
+    // (dotrun --maze -: the maze came on standard input).
+    void holdLevelBytes(std::string bytes) { levelBytes_ = std::move(bytes); }
     char decimalSeparator() const override;
     // The directory is made on first use, so that an installed game's
     // record never fails for a missing directory.
@@ -55,6 +60,7 @@ private:
     void closed(const QPointer<QWidget> &before, QWidget *parent);
 
     QString levelFile_;
+    std::string levelBytes_;
     QString scoreDirectory_;
     RealClock clock_;
     Generator generator_;

@@ -37,7 +37,7 @@ bool RealClock::eventFilter(QObject *watched, QEvent *event)
         if (catchUp())
             return true;
         break;
-    case QEvent::Close: eventTime_ = now(); break;
+    case QEvent::Close: setEventTime(now()); break;
     default: break;
     }
     return QObject::eventFilter(watched, event);
@@ -55,8 +55,7 @@ void RealClock::attach(Timers &timers, ClockClient &client)
         setFrameInterval(static_cast<int>(std::floor(1000.0 / screen->refreshRate())));
     timers_ = &timers;
     client_ = &client;
-    timers.useClock([this] { return eventTime_; });
-    timers.onChange = [this] { rearm(); };
+    timers.setNow(eventTime_);
     rearm();
 }
 
@@ -64,12 +63,15 @@ void RealClock::detach()
 {
     wakeUp_.stop();
     armedAt_.reset();
-    if (!timers_)
-        return;
-    timers_->onChange = {};
-    timers_->useClock({});
     timers_ = nullptr;
     client_ = nullptr;
+}
+
+void RealClock::setEventTime(long long time)
+{
+    eventTime_ = time;
+    if (timers_)
+        timers_->setNow(time);
 }
 
 void RealClock::rearm()
@@ -100,8 +102,8 @@ void RealClock::wake()
         return;
     }
     lastWake_ = now();
-    fireDue();
-    rearm();
+    if (!fireDue())
+        rearm();
 }
 
 bool RealClock::fireDue()
@@ -116,9 +118,13 @@ bool RealClock::fireDue()
         if (!event)
             break;
         eventTime_ = event->time;
+        timers_->setNow(eventTime_);
         fired = true;
         client_->timerFired(event->id);
     }
+    // The events may have changed the timers.
+    if (fired)
+        rearm();
     if (fired && client_)
         client_->frameDue();
     return fired;
@@ -128,7 +134,7 @@ bool RealClock::catchUp()
 {
     const long before = client_ ? client_->boxesOpened() : 0;
     fireDue();
-    eventTime_ = std::max(eventTime_, now());
+    setEventTime(std::max(eventTime_, now()));
     return client_ && client_->boxesOpened() != before;
 }
 

@@ -71,6 +71,10 @@ public:
     // box was opened meanwhile.
     bool catchUp();
 
+    // The timers' flags or intervals may have changed (the rules ran): the
+    // wake-up is set anew.
+    void timersChanged() { rearm(); }
+
     // The time between two wake-ups at the least, in milliseconds (from the
     // screen's refresh rate unless set).
     int frameInterval() const { return frame_; }
@@ -87,6 +91,7 @@ protected:
 private:
     void rearm();
     void arm(long long at);
+    void setEventTime(long long time);
     // Fires every event due by now; true when it fired any.
     bool fireDue();
     long long now() const { return time_ ? time_->now() : elapsed_.elapsed(); }

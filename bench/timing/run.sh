@@ -2,7 +2,8 @@
 # Runs the built timing benchmark in a private X session (Xvfb + openbox) on
 # the window's full-repaint path (DOTRUN_FULL_REPAINT=1) and on the recorded
 # one, and, with --before, on the recorded path of another build of the
-# same benchmark (an older tree), then compares them step by step.
+# same benchmark (an older tree, asked only with the options it takes),
+# then compares them step by step (the steps both ran).
 #
 #   bench/timing/run.sh [BUILD_DIR] [--before OLD_BUILD_DIR] [-- bench_timing arguments]
 #
@@ -45,9 +46,27 @@ run() {  # NAME BUILD FULL MITSHM [bench_timing arguments]
     grep -v '^step ' "$WORK/$name.steps" >&2
     echo
 }
+# The older benchmark is asked only with the options its usage line names
+# (one without --interval runs every interval, and the steps are matched
+# below); a scenario it does not know is left out.
+old_args() {
+    local usage
+    usage=$("$BEFORE/bin/bench_timing" --help 2>&1)
+    while [ $# -gt 0 ]; do
+        case "$1" in
+        --interval) grep -q -- '--interval' <<<"$usage" && printf '%s\n' "$1" "$2"; shift 2 ;;
+        --scenario) grep -q -- "$2" <<<"$usage" && printf '%s\n' "$1" "$2"; shift 2 ;;
+        *) printf '%s\n' "$1"; shift ;;
+        esac
+    done
+}
 # The older build and the full-repaint path keep the shared-memory images
 # (their best case); the recorded path goes without them, as the game does.
-[ -n "$BEFORE" ] && run before "$BEFORE" 0 1 "$@"
+if [ -n "$BEFORE" ]; then
+    mapfile -t before_args < <(old_args "$@")
+    run before "$BEFORE" 0 1 "${before_args[@]}"
+    grep -q '^step ' "$WORK/before.steps" || echo "the older benchmark gave no step lines; its output above says why" >&2
+fi
 run full "$BUILD" 1 1 "$@"
 run recorded "$BUILD" 0 0 "$@"
 

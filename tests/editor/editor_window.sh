@@ -22,11 +22,11 @@ export XDG_DATA_HOME="$WORK/data" HOME="$WORK/home"
 mkdir -p "$HOME"
 
 # "Play" starts this stand-in for the game: it keeps its arguments and a copy
-# of the maze it was given.
+# of the maze it was given (on standard input for "--maze -").
 cat >"$WORK/game.sh" <<'GAME'
 #!/bin/sh
 printf '%s\n' "$@" >"$(dirname "$0")/played.args"
-cp "$2" "$(dirname "$0")/played.dat"
+if [ "$2" = - ]; then cat >"$(dirname "$0")/played.dat"; else cp "$2" "$(dirname "$0")/played.dat"; fi
 GAME
 chmod +x "$WORK/game.sh"
 
@@ -107,7 +107,7 @@ assert rows[6][0] == 1 and rows[6][20] == 1, rows[6]
 PY
 echo "the saved file holds the bar, the house and the dots"
 
-# Play hands the game a copy of the maze with --maze.
+# Play hands the game the maze with --maze - on its standard input.
 key ctrl+r
 wait_for 10 test -s "$WORK/played.dat" || fail "Play did not start the game"
 [ "$(head -n 1 "$WORK/played.args")" = "--maze" ] || fail "Play did not pass --maze: $(cat "$WORK/played.args")"

@@ -67,17 +67,19 @@ private slots:
         QCOMPARE(t.fired, (std::array<long, 3>{2, 2, 2}));
     }
 
-    void changeIsReported()
+    void timersAreAValue()
     {
+        // A copy plays on by itself, and compares equal while it plays the same.
         Timers t;
-        int changes = 0;
-        t.onChange = [&] { ++changes; };
-        t.enable(TimerId::Timer2);
-        t.enable(TimerId::Timer2);
-        t.disable(TimerId::Timer3);
+        t.enable(TimerId::Timer1);
+        Timers copy = t;
+        QVERIFY(copy == t);
+        run(copy, 250);
+        QVERIFY(copy != t);
+        run(t, 250);
+        QVERIFY(copy == t);
         t.setInterval(TimerId::Timer1, 7);
-        t.disableAll();
-        QCOMPARE(changes, 3);
+        QVERIFY(copy != t);
     }
 
     void nestedAdvanceNeverGoesBack()
@@ -114,14 +116,12 @@ private slots:
     {
         QFETCH(long long, wakeAt);
         QFETCH(long long, nextDue);
-        long long clock = 0;
         Timers t;
-        t.useClock([&] { return clock; });
         t.enable(TimerId::Timer1);
         QCOMPARE(*t.nextDue(), 100LL);
-        clock = wakeAt;
-        QCOMPARE(t.takeDue(clock), std::optional<TimerId>(TimerId::Timer1));
-        QCOMPARE(t.takeDue(clock), std::nullopt);  // one event, however late
+        t.setNow(wakeAt);
+        QCOMPARE(t.takeRecorded(), std::optional<TimerId>(TimerId::Timer1));
+        QCOMPARE(t.takeRecorded(), std::nullopt);  // one event, however late
         QCOMPARE(*t.nextDue(), nextDue);
         // Enabling reads the clock.
         t.enable(TimerId::Timer2);

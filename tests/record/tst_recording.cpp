@@ -1,7 +1,8 @@
 // Playing recordings back (dotrun --play): broken files get a message naming
 // the line and the fault; a recording plays on the maze it carries; a game
 // that goes another way than its state blocks say is stopped at the block; a
-// last line cut off plays up to it. Generator values survive the trip
+// last line cut off plays up to it; a jump back to the start plays the same
+// game again. Generator values survive the trip
 // through their text.
 #include <sys/resource.h>
 
@@ -33,6 +34,7 @@ private slots:
     void recordReplacesOnlyRecordings_data();
     void recordReplacesOnlyRecordings();
     void endMark();
+    void jumpBackPlaysTheSameGame();
     void scoreNote_data();
     void scoreNote();
     void randomTextReadsBack();
@@ -406,6 +408,62 @@ void TestRecording::longRecordingStreams()
 #endif
     QVERIFY2(after.ru_maxrss - before.ru_maxrss < 64 * 1024,
              qPrintable(QStringLiteral("%1 kB more").arg(after.ru_maxrss - before.ru_maxrss)));
+}
+
+// A real game (three lives lost, state block at the end) played to its end,
+// back to the start with Home from the result note, and to the end again:
+// the game from its start goes the same way, and each note closes with
+// Escape, one after the other.
+void TestRecording::jumpBackPlaysTheSameGame()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("game.rec"));
+    QVERIFY(QFile::copy(sourceFile("tests/record/capture.rec"), path));
+    Playback playback({sourceFile("assets/map.dat"), dir.path(), false});
+    playback.showProblem = false;
+    QString message;
+    QVERIFY(playback.open(path, &message));
+
+    auto visible = [](const char *name) -> QWidget * {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(name) && w->isVisible())
+                return w;
+        return nullptr;
+    };
+    auto press = [](QWidget *to, int key) {
+        QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+        QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+    };
+    int step = 0;
+    int notes = 0;
+    QTimer viewer;
+    connect(&viewer, &QTimer::timeout, this, [&] {
+        QWidget *form = visible("Form1");
+        QWidget *note = visible("MessageDialog");
+        if (step == 0 && form) {
+            press(form, Qt::Key_End);  // the rest at once: to the result note
+            step = 1;
+        } else if (step == 1 && note) {
+            press(note, Qt::Key_Home);
+            step = 2;
+        } else if (step == 2 && form && !note) {
+            press(form, Qt::Key_End);
+            step = 3;
+        } else if (step >= 3 && note && note->property("closing").isNull()) {
+            note->setProperty("closing", true);
+            press(note, Qt::Key_Escape);
+            ++notes;
+        }
+    });
+    viewer.start(20);
+    QTimer::singleShot(20000, &viewer, [&] {
+        if (QWidget *form = visible("Form1"))
+            press(form, Qt::Key_F5);
+    });
+    message = playback.play();
+    QVERIFY2(message.isEmpty(), qPrintable(message));
+    QCOMPARE(step, 3);
+    QCOMPARE(notes, 2);  // the result, then the end
 }
 
 void TestRecording::scoreNote_data()

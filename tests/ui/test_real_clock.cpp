@@ -49,6 +49,7 @@ struct Rig : RealClock::Time, ClockClient {
         clock.setFrameInterval(16);
         timers.setInterval(TimerId::Timer1, tickInterval);
         timers.enable(TimerId::Timer1);
+        clock.timersChanged();
     }
 
     long long now() const override { return time; }

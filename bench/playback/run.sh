@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# The playback of recordings (dotrun --play) measured from the outside, so
+# that any build with --play compares: an hour-long recording (recording.py
+# on the pellet replay's maze, whose ghosts never leave their house) shown
+# at ×8 for SECONDS in a private X session (Xvfb + openbox): the game's
+# wake-ups (voluntary context switches of all its threads), its CPU and the
+# X server's (scheduler run time) a second; then, paused, the jumps of the
+# timeline where the build has one (the title shows "position / length"):
+# → 5 s, PgDn through the whole hour to its end, ← from the end (the game
+# played again from its start to 5 s before the end), Home, and End from
+# the start (the rest at once, in every build): the wall time from the key
+# to the title (or, for End, the end note) showing the result, and the
+# game's CPU time for it.
+#
+#   bench/playback/run.sh [BUILD_DIR] [--before OLD_BUILD_DIR] [SECONDS] [ROUNDS]
+#
+# A build directory holds bin/dotrun (a build tree, or /work/baseline).
+set -uo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+BUILD="$ROOT/build"
+BEFORE=""
+if [ $# -gt 0 ] && [ "$1" != "--before" ]; then BUILD="$(cd "$1" && pwd)"; shift; fi
+if [ "${1:-}" = "--before" ]; then BEFORE="$(cd "$2" && pwd)"; shift 2; fi
+SECONDS_AT_8="${1:-5}"
+ROUNDS="${2:-3}"
+builds=(now)
+[ -n "$BEFORE" ] && builds=(before now)
+for b in "${builds[@]}"; do
+    dir=$BUILD
+    [ "$b" = before ] && dir=$BEFORE
+    [ -x "$dir/bin/dotrun" ] || { echo "no program at $dir/bin/dotrun" >&2; exit 1; }
+done
+source "$ROOT/tests/xvfb/xsession.sh"
+require_x_tools Xvfb openbox xdotool
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/dotrun-playback.XXXXXX")"
+APP=
+trap '[ -n "$APP" ] && kill "$APP" 2>/dev/null; stop_x_session; rm -rf "$WORK"' EXIT
+python3 "$ROOT/bench/playback/recording.py" "$ROOT/tests/replay/pellet/map.dat" 3600 "$WORK/hour.rec"
+start_x_session "$WORK" || exit 1
+mkdir -m 700 "$WORK/runtime" "$WORK/home"
+
+# Sums over all threads of a process: voluntary context switches, run time (ns).
+wakeups() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'; }
+runtime() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { print n + 0 }'; }
+now_ns() { date +%s%N; }
+title() { xdotool getwindowname "$WINDOW" 2>/dev/null; }
+notes() { xdotool search --onlyvisible --name '^Dotrun$' 2>/dev/null | wc -l; }
+
+start_play() {  # BUILD_DIR
+    (cd "$WORK/home" && exec env HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/runtime" QT_QPA_PLATFORM=xcb \
+        "$1/bin/dotrun" --play "$WORK/hour.rec" >"$WORK/play.log" 2>&1) &
+    APP=$!
+    wait_for 20 sh -c "xdotool search --onlyvisible --name 'просмотр записи' >/dev/null" ||
+        { echo "no playback window: $(cat "$WORK/play.log")" >&2; exit 1; }
+    WINDOW="$(xdotool search --onlyvisible --name 'просмотр записи' | head -n 1)"
+    timeout 3 xdotool windowactivate --sync "$WINDOW" >/dev/null 2>&1 || true
+}
+stop_play() { kill "$APP" 2>/dev/null; wait "$APP" 2>/dev/null; APP=; }
+
+# key KEY CHANGED...: presses KEY and waits until CHANGED succeeds; prints
+# the wall time in ms and the game's CPU time in ms it took.
+timed_key() {
+    local key=$1 t0 c0 t1 c1
+    shift
+    c0=$(runtime "$APP")
+    t0=$(now_ns)
+    xdotool key "$key"
+    until "$@"; do :; done
+    t1=$(now_ns)
+    sleep 0.2
+    c1=$(runtime "$APP")
+    # The CPU of the 0.2 s after it, paused, is a frame or two of idle.
+    echo "$(((t1 - t0) / 1000)) $(((c1 - c0) / 1000))"
+}
+title_is_not() { [ "$(title)" != "$1" ]; }
+title_has() { title | grep -q -- "$1"; }
+note_shown() { [ "$(notes)" -gt 0 ]; }
+
+for r in $(seq "$ROUNDS"); do
+    for b in "${builds[@]}"; do
+        dir=$BUILD
+        [ "$b" = before ] && dir=$BEFORE
+        start_play "$dir"
+        xdotool key 8
+        sleep 1
+        xpid=${X_PIDS[0]}
+        w0=$(wakeups "$APP") c0=$(runtime "$APP") x0=$(runtime "$xpid") t0=$(now_ns)
+        sleep "$SECONDS_AT_8"
+        w1=$(wakeups "$APP") c1=$(runtime "$APP") x1=$(runtime "$xpid") t1=$(now_ns)
+        awk -v r="$r" -v b="$b" -v w=$((w1 - w0)) -v c=$((c1 - c0)) -v x=$((x1 - x0)) -v t=$((t1 - t0)) 'BEGIN {
+            printf "round %s %-6s x8: %.0f wake-ups a second, game %.2f %% + X %.2f %% of a core\n",
+                   r, b, w / (t / 1e9), 100 * c / t, 100 * x / t }' | tee -a "$WORK/x8"
+        stop_play
+        # The jumps, paused.
+        start_play "$dir"
+        xdotool key space
+        wait_for 5 title_has 'пауза' || { echo "Space does not pause" >&2; exit 1; }
+        if title_has ' / '; then
+            before=$(title)
+            echo "round $r $b right $(timed_key Right title_is_not "$before")" | tee -a "$WORK/jumps"
+            before=$(title)
+            echo "round $r $b pgdn-to-end $(timed_key Next title_is_not "$before")" | tee -a "$WORK/jumps"
+            sleep 0.3
+            before=$(title)
+            echo "round $r $b left-from-end $(timed_key Left title_is_not "$before")" | tee -a "$WORK/jumps"
+            before=$(title)
+            echo "round $r $b home $(timed_key Home title_is_not "$before")" | tee -a "$WORK/jumps"
+        fi
+        stop_play
+        start_play "$dir"
+        echo "round $r $b end-from-start $(timed_key End note_shown)" | tee -a "$WORK/jumps"
+        stop_play
+    done
+done
+
+median() { sort -n | awk '{ a[NR] = $1 } END { print (NR ? a[int((NR + 1) / 2)] : "-") }'; }
+echo
+echo "| ×8, medians of $ROUNDS | wake-ups a second | game CPU | X server CPU |"
+echo "|---|---:|---:|---:|"
+for b in "${builds[@]}"; do
+    printf '| %s | %s | %s %% | %s %% |\n' "$b" \
+        "$(awk -v b="$b" '$3 == b { print $5 }' "$WORK/x8" | median)" \
+        "$(awk -v b="$b" '$3 == b { print $10 }' "$WORK/x8" | median)" \
+        "$(awk -v b="$b" '$3 == b { print $14 }' "$WORK/x8" | median)"
+done
+echo
+echo "| Jump in the hour, medians of $ROUNDS (wall ms / game CPU ms) | ${builds[*]} |"
+echo "|---|$(printf -- '---:|%.0s' "${builds[@]}")"
+for j in right pgdn-to-end left-from-end home end-from-start; do
+    row="| $j |"
+    for b in "${builds[@]}"; do
+        wall=$(awk -v b="$b" -v j="$j" '$3 == b && $4 == j { print $5 / 1000 }' "$WORK/jumps" | median)
+        cpu=$(awk -v b="$b" -v j="$j" '$3 == b && $4 == j { print $6 / 1000 }' "$WORK/jumps" | median)
+        row="$row $wall / $cpu |"
+    done
+    echo "$row"
+done
