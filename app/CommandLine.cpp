@@ -6,13 +6,13 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QLocale>
 #include <QString>
 
 #include "FileLocations.h"
 #include "GameTexts.h"
 #include "LevelFile.h"
 #include "MazeChecks.h"
+#include "Platform.h"
 #include "Texts.h"
 
 #ifndef DOTRUN_VERSION
@@ -57,9 +57,7 @@ int refuse(const char *text)
 // file cannot be read.
 int checkMazeFile(const QString &path)
 {
-    const QString point = QLocale::system().decimalPoint();
-    const char separator =
-        point.size() == 1 && point.at(0).unicode() < 0x80 ? static_cast<char>(point.at(0).unicode()) : '.';
+    const char separator = systemDecimalSeparator();
     LevelResult read;
     const editor::Maze maze = editor::Maze::fromFile(path.toStdString(), &read, separator);
     if (!read.ok()) {

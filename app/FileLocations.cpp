@@ -1,6 +1,8 @@
 #include "FileLocations.h"
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -125,6 +127,34 @@ QString shippedLevelFile()
         if (hasLevel(dir))
             return levelIn(dir);
     return QString();
+}
+
+LevelSearch levelSearch(const QString &programDirectory, const QString &userDataDirectory,
+                        const QStringList &dataDirectories)
+{
+    LevelSearch s;
+    s.besideProgram = levelIn(programDirectory);
+    if (!userDataDirectory.isEmpty())
+        s.userData = levelIn(userDataDirectory);
+    for (const QString &dir : dataDirectories)
+        s.installed.append(levelIn(dir));
+    return s;
+}
+
+LevelSearch levelSearch()
+{
+    const QString user = userDataDirectory();
+    return levelSearch(QCoreApplication::applicationDirPath(), user, installedDataDirectories(QDir::cleanPath(user)));
+}
+
+QString levelNotFound(const LevelSearch &search)
+{
+    std::vector<std::string> installed;
+    for (const QString &path : search.installed)
+        installed.push_back(QDir::toNativeSeparators(path).toStdString());
+    return QString::fromStdString(
+        texts::levelNotFoundAnywhere(QDir::toNativeSeparators(search.besideProgram).toStdString(),
+                                     QDir::toNativeSeparators(search.userData).toStdString(), installed));
 }
 
 FileLocations locateFiles()

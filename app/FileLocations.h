@@ -57,6 +57,20 @@ FileLocations filesFor(const QString &levelFile, const QString &scoreDirectory);
 // an installed game reads first (empty without a home directory).
 FileLocations ownMazeLocation(const QString &programDirectory);
 
+// Where locateFiles looked for map.dat, in its order: beside the program,
+// the user's data directory (none without a home) and the installed data
+// directories; and the user's message when none of them holds one.
+struct LevelSearch {
+    QString besideProgram;
+    QString userData;
+    QStringList installed;
+};
+LevelSearch levelSearch(const QString &programDirectory, const QString &userDataDirectory,
+                        const QStringList &dataDirectories);
+// For this process, as locateFiles() searches.
+LevelSearch levelSearch();
+QString levelNotFound(const LevelSearch &search);
+
 // The place --help and the messages name for score.dat in locations.
 QString scoreFile(const FileLocations &locations);
 

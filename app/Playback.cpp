@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QLocale>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -24,10 +25,12 @@
 #include "Dialogs.h"
 #include "Form1.h"
 #include "GameTexts.h"
+#include "Platform.h"
 #include "RealClock.h"
 #include "ScoreFile.h"
 #include "ScratchFolder.h"
 #include "Texts.h"
+#include "TimelineStrip.h"
 
 namespace dotrun {
 
@@ -181,6 +184,7 @@ bool Playback::open(const QString &path, QString *message)
         return false;
     }
     length_ = lastClock();
+    lengthKnown_ = length_ > 0;
     file_.seek(0);
     return true;
 }
@@ -265,9 +269,7 @@ QString Playback::play()
     VirtualPlatform &platform = player.platform();
     platform.directory = scores.path();
     platform.levelFile = where_.levelFile;
-    const QString point = QLocale::system().decimalPoint();
-    if (point.size() == 1 && point.at(0).unicode() < 0x80)
-        platform.separator = static_cast<char>(point.at(0).unicode());
+    platform.separator = systemDecimalSeparator();
 
     // The playback's pace: the wake-ups of real play's clock, at most one a
     // display frame, on the wall clock of the playback.
@@ -443,6 +445,15 @@ void Playback::shown(Form1 &form)
 {
     form_ = &form;
     shown_ = true;
+    // The timeline goes under the board; the window grows by its room, and
+    // the rest of its layout stays.
+    auto *strip = new TimelineStrip(&form);
+    const QRect board = form.Picture1->geometry();
+    strip->setGeometry(board.x(), form.height() + (TimelineStrip::Room - TimelineStrip::Height) / 2 - 2, board.width(),
+                       TimelineStrip::Height);
+    form.resize(form.width(), form.height() + TimelineStrip::Room);
+    strip->show();
+    strip_ = strip;
     wallBase_ = static_cast<double>(wall_.elapsed());
     clockBase_ = static_cast<double>(player_->platform().clockTime);
     updateTitle();
@@ -477,6 +488,9 @@ void Playback::endSkip(long long clock)
 
 void Playback::clockReached(long long clock)
 {
+    // A recording whose last lines give no time (or that goes on past them)
+    // is at least as long as it has played.
+    length_ = std::max(length_, clock);
     if (!shown_)
         return;
     for (;;) {
@@ -545,6 +559,8 @@ void Playback::jumpTo(long long clock)
         return;
     const long long start = player_->startClock();
     clock = std::clamp(clock, start, std::max(start, length_));
+    if (clock == length_ && !lengthKnown_)
+        clock = std::numeric_limits<long long>::max();  // on to the end, wherever it is
     const long long played = player_->platform().clockTime;
     toBox_ = false;
     if (clock >= played) {
@@ -624,6 +640,8 @@ void Playback::updateTitle()
     const auto at =
         static_cast<long long>(std::clamp(shownClock(), 0.0, static_cast<double>(std::max(start, length_))));
     form_->setWindowTitle(QString::fromStdString(texts::playbackTitle(speed_, paused_, at, length_)));
+    if (strip_ && length_ > start)
+        strip_->setPosition(static_cast<double>(at - start) / static_cast<double>(length_ - start));
 }
 
 void Playback::scoreAppended(const std::string &name, std::int16_t score)
@@ -761,10 +779,22 @@ bool Playback::eventFilter(QObject *watched, QEvent *event)
         if (!static_cast<QKeyEvent *>(event)->isAutoRepeat())
             viewerKey(static_cast<QKeyEvent *>(event)->key());
         return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+        // A click or a drag on the timeline jumps there.
+        if (const auto *mouse = static_cast<QMouseEvent *>(event); strip_ && mouse->buttons() & Qt::LeftButton) {
+            const QPoint at = mouse->globalPosition().toPoint();
+            if (event->type() == QEvent::MouseButtonPress)
+                dragging_ = strip_->covers(at);
+            if (dragging_ && player_) {
+                const auto start = static_cast<double>(player_->startClock());
+                jumpTo(static_cast<long long>(start + strip_->fractionAt(at) * (static_cast<double>(length_) - start)));
+            }
+        }
+        return event->type() == QEvent::MouseButtonPress || dragging_;
+    case QEvent::MouseButtonRelease: dragging_ = false; return true;
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel: return true;
     case QEvent::Close:

@@ -8,7 +8,8 @@
 // The message boxes are the game's own and open and close when the
 // recording says. The viewer's keys: Space pauses and resumes; 1, 2, 4 and 8
 // set the speed (+ and - step it); → and ← jump 5 s on and back, Home to the
-// start, PgDn and PgUp to the next and the previous message box; End plays
+// start, PgDn and PgUp to the next and the previous message box, a click or
+// a drag on the timeline under the board (TimelineStrip) there; End plays
 // the rest at once; F5 ends the playback. Everything else the viewer types or
 // clicks is kept from the game. The window title shows the playback, its
 // speed or pause, the position and the length.
@@ -52,6 +53,8 @@ class QEventLoop;
 namespace dotrun {
 
 class ScratchFolder;
+
+class TimelineStrip;
 
 class Playback : public QObject, public PlayerFront, private ClockClient, private RealClock::Time {
     Q_OBJECT
@@ -155,6 +158,9 @@ private:
     // The timeline: the recording's length (its last at), the moment a jump
     // plays to unseen, or to the next box; a jump back starts the game anew.
     long long length_ = 0;
+    bool lengthKnown_ = false;  // the last lines gave the length
+    QPointer<TimelineStrip> strip_;
+    bool dragging_ = false;  // the left button went down on the strip
     std::optional<long long> target_;
     bool toBox_ = false;
     bool rewindWanted_ = false;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStyleFactory>
 
 #include "CommandLine.h"
@@ -128,6 +129,10 @@ int main(int argc, char *argv[])
     }
     if (!files.play.isEmpty())
         return playBack(files.play, where, files.exitAtEnd);
+    // No maze in any place the game looks (a copied program without its
+    // map.dat): every place is named, before the name is asked for.
+    if (files.maze.isEmpty() && !QFileInfo(where.levelFile).isFile())
+        return refuse(dotrun::levelNotFound(dotrun::levelSearch()));
 
     dotrun::QtPlatform platform(where.levelFile, where.scoreDirectory);
     if (files.maze == QLatin1String("-")) {

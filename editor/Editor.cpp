@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include "EditorTexts.h"
 #include "EditorWindow.h"
+#include "LevelSave.h"
 
 namespace dotrun::editor {
 
@@ -19,14 +22,18 @@ int runEditor(const QString &file, const EditorEnvironment &environment)
     EditorWindow window(environment);
     // Shown first, so that a message about the file opens over it.
     window.show();
+    const LevelOpenCheck check = checkLevelFileToOpen(QFile::encodeName(file).toStdString());
     if (file.isEmpty()) {
         window.newFromShipped();
-    } else if (QFileInfo::exists(file)) {
-        if (!window.openFile(file))
-            window.newFromShipped();
-    } else {
+    } else if (check.kind == LevelOpenCheck::Missing || check.kind == LevelOpenCheck::Dangling) {
+        // A new maze under that name (for a dangling link: saved to the file
+        // the link names, which is said).
         window.newFromShipped();
         window.setFilePath(QFileInfo(file).absoluteFilePath());
+        if (check.kind == LevelOpenCheck::Dangling)
+            window.tellUser(QString::fromStdString(texts::danglingLink(file.toStdString(), check.target)));
+    } else if (!window.openFile(file)) {
+        window.newFromShipped();
     }
     return QApplication::exec();
 }

@@ -6,15 +6,14 @@
 #include <string>
 
 #include "GameState.h"
+#include "Texts.h"
 
 namespace dotrun::editor::texts {
 
 // A count with its noun in the right Russian form: 1 точка, 2 точки, 5 точек.
 inline std::string count(int n, const char *one, const char *few, const char *many)
 {
-    const int tens = n % 100, units = n % 10;
-    const char *word = (tens >= 11 && tens <= 14) ? many : units == 1 ? one : (units >= 2 && units <= 4) ? few : many;
-    return std::to_string(n) + " " + word;
+    return std::to_string(n) + " " + dotrun::texts::pluralForm(n, one, few, many);
 }
 inline std::string dots(int n)
 {
@@ -256,6 +255,26 @@ inline std::string askReplaceReadOnly(const std::string &path)
     return "Файл «" + path + "» только для чтения. Всё равно заменить его этим лабиринтом?";
 }
 inline constexpr const char *LinkLoop = "символические ссылки в пути ведут по кругу";
+inline std::string notOpened(const std::string &path, const std::string &reason)
+{
+    return "Не удалось открыть лабиринт «" + path + "»: " + reason + ".";
+}
+inline std::string danglingLink(const std::string &path, const std::string &target)
+{
+    return "«" + path + "» — символическая ссылка на файл «" + target +
+           "», которого нет. Открыт новый лабиринт; при сохранении он будет записан в «" + target + "».";
+}
+inline std::string levelTooLarge(long long size, long long maxBytes)
+{
+    return "файл слишком велик для лабиринта: " + std::to_string(size) + " байт, а файл уровня не бывает больше " +
+           std::to_string(maxBytes) + " байт";
+}
+inline constexpr const char *DeviceNotMaze = "это устройство, а не файл";
+inline constexpr const char *NotAFileNotMaze = "это не обычный файл (канал или сокет)";
+inline std::string homeNotMade(const std::string &dir, const std::string &reason)
+{
+    return "Некуда сохранить ваш лабиринт: каталог «" + dir + "» не удалось создать: " + reason + ".";
+}
 inline std::string folderNotWritable(const std::string &dir)
 {
     return "в каталог «" + dir + "» нельзя записывать";

@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+#include <sys/stat.h>
+
 #include <QActionGroup>
 #include <QApplication>
 #include <QButtonGroup>
@@ -14,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
@@ -35,6 +36,7 @@
 #include "Icon.h"
 #include "LevelFile.h"
 #include "LevelSave.h"
+#include "Platform.h"
 #include "Sprites.h"
 #include "Texts.h"
 
@@ -54,8 +56,7 @@ QString u(const char *s)
 char decimalSeparator()
 {
     // As the game reads its level: the system's separator beside ".".
-    const QString point = QLocale::system().decimalPoint();
-    return point.size() == 1 && point.at(0).unicode() < 0x80 ? static_cast<char>(point.at(0).unicode()) : '.';
+    return systemDecimalSeparator();
 }
 
 QIcon spriteIcon(const QImage &image)
@@ -474,6 +475,11 @@ void EditorWindow::onReleased(int x, int y)
 
 // --- Files ---
 
+void EditorWindow::tellUser(const QString &text)
+{
+    tell(this, text);
+}
+
 void EditorWindow::setFilePath(const QString &path)
 {
     path_ = path;
@@ -507,6 +513,26 @@ void EditorWindow::newEmpty()
 
 bool EditorWindow::openFile(const QString &path)
 {
+    // What the path names is looked at first, so that the message names the
+    // real cause and a huge file is refused before it is read.
+    const std::string file = QFile::encodeName(path).toStdString();
+    const LevelOpenCheck check = checkLevelFileToOpen(file);
+    std::string reason;
+    switch (check.kind) {
+    case LevelOpenCheck::Fine: break;
+    case LevelOpenCheck::Missing: reason = dotrun::texts::pathReason(file, ENOENT); break;
+    case LevelOpenCheck::Dangling: reason = dotrun::texts::pathReason(check.target, ENOENT); break;
+    case LevelOpenCheck::LinkLoop: reason = texts::LinkLoop; break;
+    case LevelOpenCheck::Directory: reason = dotrun::texts::ErrIsDirectory; break;
+    case LevelOpenCheck::Device: reason = texts::DeviceNotMaze; break;
+    case LevelOpenCheck::NotRegular: reason = texts::NotAFileNotMaze; break;
+    case LevelOpenCheck::Unreadable: reason = dotrun::texts::pathReason(check.target, check.error); break;
+    case LevelOpenCheck::TooLarge: reason = texts::levelTooLarge(check.size, MaxOpenedLevelBytes); break;
+    }
+    if (!reason.empty()) {
+        tell(this, u(texts::notOpened(path.toStdString(), reason)));
+        return false;
+    }
     LevelResult result;
     const Maze m = Maze::fromFile(path.toStdString(), &result, decimalSeparator());
     if (!result.ok()) {
@@ -632,7 +658,21 @@ void EditorWindow::useAsMine()
         ask(this, u(texts::askReplaceMine(target, game, where.portable)),
             {{texts::ButtonYes, QMessageBox::YesRole}, {texts::ButtonNo, QMessageBox::NoRole}}) != QMessageBox::YesRole)
         return;
-    QDir().mkpath(QFileInfo(where.file).absolutePath());
+    // The folder is made first; a home that cannot take it (read-only, full)
+    // is named with the reason, not as a folder that is missing.
+    const QString folder = QFileInfo(where.file).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        std::string made = QFile::encodeName(folder).toStdString();
+        errno = 0;
+        std::string up = made;
+        // The first folder on the way that could not be made, for its reason.
+        while (!up.empty() && ::mkdir(up.c_str(), 0777) != 0 && errno == ENOENT) {
+            const std::size_t slash = up.rfind('/');
+            up = slash == std::string::npos || slash == 0 ? std::string() : up.substr(0, slash);
+        }
+        const int err = errno;
+        return tell(this, u(texts::homeNotMade(made, dotrun::texts::systemReason(err == 0 ? EIO : err))));
+    }
     if (saveTo(where.file))
         tell(this, u(texts::mineSaved(target, game, where.portable)));
 }

@@ -39,6 +39,8 @@ public:
     void newEmpty();
     // Names the document without reading anything (a file yet to be made).
     void setFilePath(const QString &path);
+    // A message box over the window.
+    void tellUser(const QString &text);
 
     bool saveTo(const QString &path);
 

@@ -138,6 +138,42 @@ std::string resolveLinks(const std::string &path, int *error)
     return path;
 }
 
+LevelOpenCheck checkLevelFileToOpen(const std::string &path)
+{
+    LevelOpenCheck c;
+    int linkError = 0;
+    c.target = resolveLinks(path, &linkError);
+    if (linkError == ELOOP) {
+        c.kind = LevelOpenCheck::LinkLoop;
+        return c;
+    }
+    struct stat st {};
+    if (::stat(c.target.c_str(), &st) != 0) {
+        c.error = errno;
+        struct stat link {};
+        if (c.error == ENOENT)
+            c.kind = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) ? LevelOpenCheck::Dangling
+                                                                                : LevelOpenCheck::Missing;
+        else
+            c.kind = LevelOpenCheck::Unreadable;
+        return c;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        c.kind = LevelOpenCheck::Directory;
+    } else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+        c.kind = LevelOpenCheck::Device;
+    } else if (!S_ISREG(st.st_mode)) {
+        c.kind = LevelOpenCheck::NotRegular;
+    } else if (st.st_size > MaxOpenedLevelBytes) {
+        c.kind = LevelOpenCheck::TooLarge;
+        c.size = st.st_size;
+    } else if (::access(c.target.c_str(), R_OK) != 0) {
+        c.kind = LevelOpenCheck::Unreadable;
+        c.error = errno;
+    }
+    return c;
+}
+
 LevelSave saveLevelFile(const std::string &path, const std::string &text,
                         const std::function<bool()> &mayReplaceReadOnly)
 {

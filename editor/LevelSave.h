@@ -33,4 +33,30 @@ LevelSave saveLevelFile(const std::string &path, const std::string &text,
 // The file a path names after its symbolic links; ELOOP in *error for a loop.
 std::string resolveLinks(const std::string &path, int *error);
 
+// The largest level file the editor opens: a maze of 18 lines of 22 codes is
+// a few kilobytes; a larger file is refused at once with its size, before
+// anything of it is read.
+inline constexpr long long MaxOpenedLevelBytes = 1 << 20;
+
+// Why the file at path cannot be opened as a level file, looked at before it
+// is read: what the path names and whether it may be read.
+struct LevelOpenCheck {
+    enum Kind {
+        Fine,
+        Missing,   // nothing there (a new maze under that name)
+        Dangling,  // a symbolic link to a file that is not there (target)
+        LinkLoop,  // symbolic links that lead round in a circle
+        Directory,
+        Device,
+        NotRegular,  // a FIFO or a socket
+        Unreadable,  // error: errno's value
+        TooLarge,    // size
+    };
+    Kind kind = Fine;
+    std::string target;  // the file after the links
+    long long size = 0;
+    int error = 0;
+};
+LevelOpenCheck checkLevelFileToOpen(const std::string &path);
+
 }  // namespace dotrun::editor

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 #include <string>
-#include <sys/stat.h>
+#include <vector>
 
 namespace dotrun::texts {
 
@@ -162,6 +162,23 @@ inline std::string playbackNoScoreCopy(const std::string &from, const std::strin
     return "Не удалось скопировать таблицу результатов «" + from + "» в «" + to + "» для просмотра: " + reason +
            ". Просмотр не начат.";
 }
+// No map.dat where the game looks for it: every place, in the order looked at.
+inline std::string levelNotFoundAnywhere(const std::string &beside, const std::string &user,
+                                         const std::vector<std::string> &installed)
+{
+    std::string text = "Файл уровня map.dat не найден. Игра искала его рядом с программой («" + beside + "»)";
+    if (!user.empty())
+        text += ", в каталоге ваших данных («" + user + "»)";
+    else
+        text += "; каталога ваших данных нет: домашний каталог неизвестен";
+    if (!installed.empty()) {
+        text += installed.size() == 1 ? ", в каталоге установленной игры (" : ", в каталогах установленной игры (";
+        for (std::size_t k = 0; k < installed.size(); ++k)
+            text += (k ? ", «" : "«") + installed[k] + "»";
+        text += ")";
+    }
+    return text + ". Игра не начата.";
+}
 // dotrun --maze - reads the maze from standard input.
 inline std::string mazeNotOnInput(long long maxBytes)
 {
@@ -263,15 +280,21 @@ inline std::string playbackUnfinished(int line)
     return "Просмотр записи окончен на строке " + std::to_string(line) +
            ": здесь игра перестала записываться (её прервали), остальное в запись не попало.";
 }
-// "очко", "очка" or "очков" after a number.
-inline const char *pointsWord(int n)
+// The Russian form of a noun after the number n: one (1, 21, 101), few
+// (2 to 4, 22 to 24) or many (0, 5 to 20, 25 ...).
+inline const char *pluralForm(int n, const char *one, const char *few, const char *many)
 {
     const int last = (n < 0 ? -n : n) % 100;
     if (last % 10 == 1 && last != 11)
-        return "очко";
+        return one;
     if (last % 10 >= 2 && last % 10 <= 4 && (last < 12 || last > 14))
-        return "очка";
-    return "очков";
+        return few;
+    return many;
+}
+// "очко", "очка" or "очков" after a number.
+inline const char *pointsWord(int n)
+{
+    return pluralForm(n, "очко", "очка", "очков");
 }
 inline std::string playbackScore(const std::string &name, int score)
 {
@@ -296,29 +319,31 @@ inline std::string playbackTitle(int speed, bool paused, long long at, long long
 }
 
 // --- The command line and start-up ---
-inline constexpr const char *HelpText = "Использование: dotrun [параметры]\n"
-                                        "Dotrun — аркада-лабиринт: съешьте все точки и не попадитесь привидениям.\n"
-                                        "\n"
-                                        "Параметры:\n"
-                                        "  -h, --help      показать эту справку\n"
-                                        "  -v, --version   показать версию программы\n"
-                                        "  --record ФАЙЛ   записывать игру в ФАЙЛ, чтобы потом посмотреть её снова\n"
-                                        "  --play ФАЙЛ     показать запись из ФАЙЛА в окне игры: пробел — пауза,\n"
-                                        "                  1, 2, 4, 8 — скорость (+ и - тоже), ← и → — на 5 секунд\n"
-                                        "                  назад и вперёд, Home — к началу, PgUp и PgDn — к прошлому\n"
-                                        "                  и к следующему сообщению игры, End — сразу к концу,\n"
-                                        "                  F5 — закончить просмотр; score.dat не меняется\n"
-                                        "  --exit-at-end   вместе с --play: сообщения в конце просмотра закрываются\n"
-                                        "                  сами через 3 секунды, и программа завершается\n"
-                                        "  --maze ФАЙЛ     сыграть на лабиринте из ФАЙЛА (в формате map.dat);\n"
-                                        "                  результаты не попадают в ваш score.dat\n"
-                                        "  --edit [ФАЙЛ]   открыть редактор лабиринта (ФАЙЛ в формате map.dat)\n"
-                                        "  --check-maze ФАЙЛ\n"
-                                        "                  проверить лабиринт из ФАЙЛА, как его проверяет редактор:\n"
-                                        "                  находка в строке, с её весом; код выхода 0 — на нём\n"
-                                        "                  можно играть, 1 — нельзя (есть ошибки), 2 — файл\n"
-                                        "                  не прочитать\n"
-                                        "\n";
+inline constexpr const char *HelpText =
+    "Использование: dotrun [параметры]\n"
+    "Dotrun — аркада-лабиринт: съешьте все точки и не попадитесь привидениям.\n"
+    "\n"
+    "Параметры:\n"
+    "  -h, --help      показать эту справку\n"
+    "  -v, --version   показать версию программы\n"
+    "  --record ФАЙЛ   записывать игру в ФАЙЛ, чтобы потом посмотреть её снова\n"
+    "  --play ФАЙЛ     показать запись из ФАЙЛА в окне игры: пробел — пауза,\n"
+    "                  1, 2, 4, 8 — скорость (+ и - тоже), ← и → — на 5 секунд\n"
+    "                  назад и вперёд, Home — к началу, PgUp и PgDn — к прошлому\n"
+    "                  и к следующему сообщению игры, щелчок по полосе под полем —\n"
+    "                  к тому месту записи, End — сразу к концу,\n"
+    "                  F5 — закончить просмотр; score.dat не меняется\n"
+    "  --exit-at-end   вместе с --play: сообщения в конце просмотра закрываются\n"
+    "                  сами через 3 секунды, и программа завершается\n"
+    "  --maze ФАЙЛ     сыграть на лабиринте из ФАЙЛА (в формате map.dat);\n"
+    "                  результаты не попадают в ваш score.dat\n"
+    "  --edit [ФАЙЛ]   открыть редактор лабиринта (ФАЙЛ в формате map.dat)\n"
+    "  --check-maze ФАЙЛ\n"
+    "                  проверить лабиринт из ФАЙЛА, как его проверяет редактор:\n"
+    "                  находка в строке, с её весом; код выхода 0 — на нём\n"
+    "                  можно играть, 1 — нельзя (есть ошибки), 2 — файл\n"
+    "                  не прочитать\n"
+    "\n";
 // The level file and the score file, as %1 and %2.
 inline constexpr const char *HelpFiles = "Файлы:\n  лабиринт:   %1\n  результаты: %2\n";
 inline constexpr const char *HelpPortable = "  (переносная копия: оба файла лежат рядом с программой)\n";
@@ -412,43 +437,6 @@ inline std::string systemReason(int err)
 // alone can: a missing file from a missing folder (the first folder on the
 // path that is not there is named), and a file without access from a folder
 // without access.
-inline std::string pathReason(const std::string &path, int err)
-{
-    const auto parentOf = [](const std::string &p) -> std::string {
-        std::string::size_type end = p.size();
-        while (end > 1 && p[end - 1] == '/')
-            --end;
-        const std::string::size_type slash = p.rfind('/', end - 1);
-        if (slash == std::string::npos)
-            return ".";
-        return slash == 0 ? "/" : p.substr(0, slash);
-    };
-    const auto isDirectory = [](const std::string &p) {
-        struct stat st {};
-        return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    };
-    const auto exists = [](const std::string &p) {
-        struct stat st {};
-        return ::lstat(p.c_str(), &st) == 0;
-    };
-    switch (err) {
-    case ENOENT: {
-        std::string dir = parentOf(path);
-        if (isDirectory(dir))
-            return ErrNoFile;
-        // Up to the first folder that is there; the one below it is missing.
-        std::string missing = dir;
-        for (std::string up = parentOf(missing); up != missing && !exists(up); up = parentOf(up))
-            missing = up;
-        return errDirectoryMissing(missing);
-    }
-    case EACCES:
-    case EPERM:
-        if (!exists(path))
-            return errNoAccessToDirectory(parentOf(path));
-        return ErrNoAccess;
-    default: return systemReason(err);
-    }
-}
+std::string pathReason(const std::string &path, int err);
 
 }  // namespace dotrun::texts

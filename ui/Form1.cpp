@@ -16,6 +16,7 @@
 #include "Form2.h"
 #include "GameTexts.h"
 #include "Icon.h"
+#include "Keys.h"
 #include "ScoreFile.h"
 #include "Texts.h"
 
@@ -289,13 +290,9 @@ void Form1::closeEvent(QCloseEvent *event)
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
-        switch (static_cast<QKeyEvent *>(event)->key()) {
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-        case Qt::Key_Up:
-        case Qt::Key_Down: return true;
-        default: break;
-        }
+        const BoardKey *key = boardKeyForQtKey(static_cast<QKeyEvent *>(event)->key());
+        if (key && isArrowKey(key->virtualKey))
+            return true;
     }
     return QWidget::eventFilter(watched, event);
 }

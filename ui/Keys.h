@@ -28,6 +28,11 @@ inline const BoardKey *boardKeyForQtKey(int qtKey)
             return &key;
     return nullptr;
 }
+// Whether a virtual-key code is one of the four arrows, which steer.
+inline constexpr bool isArrowKey(int virtualKey)
+{
+    return virtualKey >= VkLeft && virtualKey <= VkDown;
+}
 inline const BoardKey *boardKeyForVirtualKey(int virtualKey)
 {
     for (const BoardKey &key : BoardKeys)

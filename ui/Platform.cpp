@@ -1,10 +1,18 @@
 #include "Platform.h"
 
+#include <QLocale>
+
 #include "ScoreFile.h"
 #include "ScoreWait.h"
 #include "Texts.h"
 
 namespace dotrun {
+
+char systemDecimalSeparator()
+{
+    const QString point = QLocale::system().decimalPoint();
+    return point.size() == 1 && point.at(0).unicode() < 0x80 ? static_cast<char>(point.at(0).unicode()) : '.';
+}
 
 void Platform::appendScore(QWidget *parent, const std::string &name, std::int16_t score)
 {

@@ -20,6 +20,10 @@ namespace dotrun {
 // The level file's name in the directory that holds it.
 inline constexpr const char *LevelFileName = "map.dat";
 
+// The system's decimal separator, which the level file accepts beside ".";
+// "." when it is not one plain character.
+char systemDecimalSeparator();
+
 // Hears, as they happen, the platform's side of a game that a recording needs
 // besides the keys and clicks: the generator's values, the timer events, the
 // message boxes and the answer to the name prompt. Each call comes before the

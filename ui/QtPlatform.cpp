@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QInputDialog>
-#include <QLocale>
 
 #include "Dialogs.h"
 #include "ScoreFile.h"
@@ -142,9 +141,7 @@ std::string QtPlatform::levelPath() const
 
 char QtPlatform::decimalSeparator() const
 {
-    // A separator that is not one plain character (none is known) leaves only ".".
-    const QString point = QLocale::system().decimalPoint();
-    return point.size() == 1 && point.at(0).unicode() < 0x80 ? static_cast<char>(point.at(0).unicode()) : '.';
+    return systemDecimalSeparator();
 }
 
 QString QtPlatform::scoreDirectory() const

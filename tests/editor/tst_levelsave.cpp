@@ -2,6 +2,7 @@
 // owner, group and mode (without setuid/setgid) kept, a read-only file
 // replaced only when the user agrees, and nothing left beside the file.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -164,6 +165,56 @@ private slots:
             QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QString &name : left)
             QVERIFY2(!name.contains(".dotrun-"), qPrintable(name));
+    }
+
+    // Opening names the real cause before anything is read; a huge file is
+    // refused at once with its size.
+    void openCheck_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("level file") << "file" << int(LevelOpenCheck::Fine);
+        QTest::newRow("missing") << "none" << int(LevelOpenCheck::Missing);
+        QTest::newRow("dangling link") << "dangling" << int(LevelOpenCheck::Dangling);
+        QTest::newRow("link loop") << "loop" << int(LevelOpenCheck::LinkLoop);
+        QTest::newRow("directory") << "dir" << int(LevelOpenCheck::Directory);
+        QTest::newRow("fifo") << "fifo" << int(LevelOpenCheck::NotRegular);
+        QTest::newRow("device") << "/dev/null" << int(LevelOpenCheck::Device);
+        QTest::newRow("4 GB sparse file") << "huge" << int(LevelOpenCheck::TooLarge);
+    }
+
+    void openCheck()
+    {
+        QFETCH(QString, setup);
+        QFETCH(int, kind);
+        QTemporaryDir dir;
+        QString path = dir.filePath("map.dat");
+        const QByteArray p = QFile::encodeName(path);
+        if (setup == "file")
+            put(path, Old);
+        else if (setup == "dangling")
+            QVERIFY(::symlink("gone.dat", p.constData()) == 0);
+        else if (setup == "loop")
+            QVERIFY(::symlink("map.dat", p.constData()) == 0);
+        else if (setup == "dir")
+            QVERIFY(QDir(dir.path()).mkdir("map.dat"));
+        else if (setup == "fifo")
+            QVERIFY(::mkfifo(p.constData(), 0644) == 0);
+        else if (setup.startsWith('/'))
+            path = setup;
+        else if (setup == "huge") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(4ll << 30));
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const LevelOpenCheck c = checkLevelFileToOpen(QFile::encodeName(path).toStdString());
+        QCOMPARE(int(c.kind), kind);
+        QVERIFY(timer.elapsed() < 1000);
+        if (setup == "huge")
+            QCOMPARE(c.size, 4ll << 30);
+        if (setup == "dangling")
+            QCOMPARE(QString::fromStdString(c.target), dir.filePath("gone.dat"));
     }
 };
 

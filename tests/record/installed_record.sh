@@ -117,7 +117,17 @@ timeline() {  # RECORDING
         at=$((to / 1000 * 1000))
     done
     [ "$COMPARED" -ge 2 ] || fail "boxes hid the board at all but $COMPARED of the four moments"
-    echo "→, ←, → and Home moved the position shown; the board matched the replay at $COMPARED of the four moments (boxes hid the others)"
+    # A click on the middle of the timeline under the board (8 to 430 wide,
+    # from y 354 on) jumps to the middle of the game, give or take a second.
+    local before
+    before=$(position)
+    xdotool mousemove --window "$WINDOW" 219 360 click 1
+    wait_for 5 sh -c "xdotool getwindowname $WINDOW | grep -qv ', $before / '" || fail "a click on the timeline does not jump"
+    at=$(ms_of "$(position)")
+    local middle=$(((start + length) / 2))
+    [ "$at" -ge $((middle - 2000)) ] && [ "$at" -le $((middle + 1000)) ] ||
+        fail "a click on the middle of the timeline shows $(position), not about $(clock_text "$middle")"
+    echo "→, ←, → and Home moved the position shown; the board matched the replay at $COMPARED of the four moments; a click on the timeline's middle jumped to $(position)"
     key space
 }
 # Plays a recording back to its end; the score file must stay as it is.

@@ -7,6 +7,7 @@
 # start of the same kind removes what the dead one left, and a recording cut
 # so plays to its last whole event without a fault. The editor's Play leaves
 # no maze file. --record refuses a file that is no recording (a score table).
+# A copied program without a maze names where it looked.
 #
 #   leftovers.sh BIN_DIR REPLAY_TOOL MAP
 set -uo pipefail
@@ -156,4 +157,18 @@ finish
 grep -q "это не запись игры Dotrun" "$WORK/dotrun.log" || fail "no reason given: $(cat "$WORK/dotrun.log")"
 [ "$(cat "$WORK/score.dat")" = "$(printf 'Ann\r\n 12 \r\n')" ] || fail "the score table changed"
 echo "--record onto a score table: refused, the table kept"
+
+# A copied program without a maze names every place it looked, and starts no game.
+mkdir "$WORK/elsewhere" && cp "$BIN_DIR/dotrun" "$WORK/elsewhere/"
+(cd "$WORK/elsewhere" && exec env QT_QPA_PLATFORM=xcb XDG_DATA_DIRS="$WORK/nodata" ./dotrun >"$WORK/dotrun.log" 2>&1) &
+APP_PID=$!
+wait_for 20 sh -c "xdotool search --onlyvisible --name '^Dotrun$' >/dev/null 2>&1" || fail "no message"
+sleep 0.3
+xdotool key Return
+finish
+[ "$STATUS" -eq 1 ] || fail "a copy without a maze: status $STATUS"
+grep -qF "рядом с программой («$WORK/elsewhere/map.dat»), в каталоге ваших данных («$XDG_DATA_HOME/dotrun/map.dat»)" \
+    "$WORK/dotrun.log" && grep -qF "«$WORK/nodata/dotrun/map.dat»" "$WORK/dotrun.log" ||
+    fail "the places looked at are not named: $(cat "$WORK/dotrun.log")"
+echo "a copy without a maze: $(cat "$WORK/dotrun.log")"
 echo PASS

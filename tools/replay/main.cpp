@@ -10,13 +10,13 @@
 // session/Player.h; a recording made with dotrun --record is such a script.
 //
 // Exit status: 0 after the script or the program's own end, 2 for a script
-// error, 3 when the game asked the generator for a value the script did not
-// give, 4 when the game went another way than a recording says (a fire, box
-// or close that does not fit, or a state block the game's state differs
-// from). A recording whose end mark is missing (the game stopped recording:
-// it was killed) plays to its last whole event, says so on standard error and
-// exits with 0. Output printed up to an error stays printed. Qt's warnings that
-// depend on the machine (see below) are not printed.
+// error (a close with no box open among them), 3 when the game asked the
+// generator for a value the script did not give, 4 when the game went
+// another way than a recording says (a fire or box that does not fit, a
+// click on a rating window that is not open, or a state block the game's
+// state differs from); dotrun --play tells the same stops apart the same way. A recording whose end mark is missing
+// (the game stopped recording: it was killed) plays to its last whole event, says so on standard error and exits with
+// 0. Output printed up to an error stays printed. Qt's warnings that depend on the machine (see below) are not printed.
 #ifdef DOTRUN_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
 #endif
@@ -90,7 +90,7 @@ std::pair<QString, int> stopText(const PlayerStop &stop)
         return {QStringLiteral("fire needs a recorded clock (an at line before it)"), ScriptError};
     case PlayerStop::MazeAfterStart: return {QStringLiteral("a maze comes before the name line"), ScriptError};
     case PlayerStop::NoSuchButton: return {QStringLiteral("no such button \"%1\"").arg(c.arg), ScriptError};
-    case PlayerStop::RatingClosed: return {QStringLiteral("the rating window is not open"), ScriptError};
+    case PlayerStop::RatingClosed: return {QStringLiteral("the rating window is not open"), OffTheRecording};
     case PlayerStop::ImageNotWritten: return {QStringLiteral("cannot write the image"), ScriptError};
     case PlayerStop::NoRandom:
         return {QStringLiteral("the generator was asked for a value and none is left"), RandomsExhausted};
@@ -99,7 +99,7 @@ std::pair<QString, int> stopText(const PlayerStop &stop)
                 OffTheRecording};
     case PlayerStop::UnexpectedBox: return {QStringLiteral("the game opened a message box here"), OffTheRecording};
     case PlayerStop::NoBox: return {QStringLiteral("the game opens no message box here"), OffTheRecording};
-    case PlayerStop::CloseWithoutBox: return {QStringLiteral("no message box is open"), OffTheRecording};
+    case PlayerStop::CloseWithoutBox: return {QStringLiteral("no message box is open"), ScriptError};
     case PlayerStop::StateDiffers:
         return {QStringLiteral("the game's state differs from the recorded one: recorded \"%1\", played \"%2\"")
                     .arg(stop.recorded, stop.played),
