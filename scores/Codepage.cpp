@@ -140,32 +140,48 @@ std::string utf8ToCp1251(const std::string &utf8)
     });
 }
 
-Cp1251Decoder::Cp1251Decoder() : m_cd(openConverter("UTF-8", "WINDOWS-1251"))
+const std::array<char16_t, 256> &cp1251Characters()
 {
-    // A single-byte code page: the UTF-8 text of each byte, converted once,
-    // makes every later line a table look-up.
-    for (int b = 0; b < 256; ++b) {
-        const char byte = static_cast<char>(b);
-        m_table[static_cast<std::size_t>(b)] = convert(
-            static_cast<iconv_t>(m_cd), &byte, 1, [](const unsigned char *, std::size_t) { return std::size_t{1}; });
-    }
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        const iconv_t cd = openConverter("UTF-8", "WINDOWS-1251");
+        for (int b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            const std::string utf8 =
+                convert(cd, &byte, 1, [](const unsigned char *, std::size_t) { return std::size_t{1}; });
+            // One character of at most three UTF-8 bytes, back to its code.
+            const auto *u = reinterpret_cast<const unsigned char *>(utf8.data());
+            char16_t c = u'?';
+            if (utf8.size() == 1)
+                c = u[0];
+            else if (utf8.size() == 2)
+                c = static_cast<char16_t>(((u[0] & 0x1F) << 6) | (u[1] & 0x3F));
+            else if (utf8.size() == 3)
+                c = static_cast<char16_t>(((u[0] & 0x0F) << 12) | ((u[1] & 0x3F) << 6) | (u[2] & 0x3F));
+            t[static_cast<std::size_t>(b)] = c;
+        }
+        iconv_close(cd);
+        return t;
+    }();
+    return table;
 }
 
-Cp1251Decoder::~Cp1251Decoder()
-{
-    iconv_close(static_cast<iconv_t>(m_cd));
-}
-
-std::string Cp1251Decoder::decode(const char *data, std::size_t size)
+std::string Cp1251Decoder::decode(const char *data, std::size_t size) const
 {
     std::string out;
     out.reserve(size);
     for (std::size_t k = 0; k < size; ++k) {
-        const unsigned char b = static_cast<unsigned char>(data[k]);
-        if (b < 0x80)
-            out += static_cast<char>(b);
-        else
-            out += m_table[b];
+        const char16_t c = m_table[static_cast<unsigned char>(data[k])];
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
     }
     return out;
 }

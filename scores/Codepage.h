@@ -12,21 +12,22 @@ namespace dotrun {
 // holds a substitute control byte.
 std::string utf8ToCp1251(const std::string &utf8);
 
-// A Windows-1251 to UTF-8 decoder that keeps its iconv descriptor open, for
-// converting many short texts in a row (the lines of one score file).
+// The one Windows-1251 table: the character of each byte (all of them lie in
+// the Basic Multilingual Plane), "?" for 0x98, which the code page leaves
+// undefined. Made once, from the C library's iconv.
+const std::array<char16_t, 256> &cp1251Characters();
+
+// Windows-1251 to UTF-8 through that table, for converting many short texts
+// in a row (the lines of one score file).
 class Cp1251Decoder {
 public:
-    Cp1251Decoder();
-    ~Cp1251Decoder();
-    Cp1251Decoder(const Cp1251Decoder &) = delete;
-    Cp1251Decoder &operator=(const Cp1251Decoder &) = delete;
+    Cp1251Decoder() : m_table(cp1251Characters()) {}
 
-    std::string decode(const char *data, std::size_t size);
-    std::string decode(const std::string &bytes) { return decode(bytes.data(), bytes.size()); }
+    std::string decode(const char *data, std::size_t size) const;
+    std::string decode(const std::string &bytes) const { return decode(bytes.data(), bytes.size()); }
 
 private:
-    void *m_cd;                            // iconv_t
-    std::array<std::string, 256> m_table;  // the UTF-8 text of each byte
+    const std::array<char16_t, 256> &m_table;
 };
 
 }  // namespace dotrun

@@ -237,6 +237,11 @@ void Form1::input(Command command)
     platform_.timersChanged();
 }
 
+Form2 *Form1::ratingWindow() const
+{
+    return form2_;
+}
+
 QPushButton *Form1::button(WindowCommand command) const
 {
     switch (command) {

@@ -10,7 +10,6 @@
 #include <QWidget>
 
 #include "Commands.h"
-#include "Form2.h"
 #include "GameSession.h"
 #include "GameState.h"
 #include "Platform.h"
@@ -24,6 +23,7 @@ class QPushButton;
 namespace dotrun {
 
 class BoardView;
+class Form2;
 
 class Form1 : public QWidget, public View, private SessionHost, private PlatformClient {
     Q_OBJECT
@@ -42,7 +42,7 @@ public:
     GameState &state() { return session_.state(); }
     Renderer &renderer() { return renderer_; }
     long drawCount() const { return session_.state().draws; }
-    Form2 *ratingWindow() const { return form2_; }
+    Form2 *ratingWindow() const;
 
     BoardView *Picture1 = nullptr;
     QFrame *Frame1 = nullptr;

@@ -53,23 +53,14 @@ constexpr qsizetype kFirstFill = 32 * 1024;
 constexpr qsizetype kFillRows = 2048;
 constexpr int kFillMargin = 512;
 
-// Windows-1251 bytes to text, each byte as the score file's decoder reads it.
+// Windows-1251 bytes to text through the score file's one code page table.
 QString fromCp1251(std::string_view bytes)
 {
-    static const std::array<QChar, 256> table = [] {
-        std::array<QChar, 256> t{};
-        Cp1251Decoder decoder;
-        for (int b = 0; b < 256; ++b) {
-            const char byte = static_cast<char>(b);
-            const QString one = QString::fromStdString(decoder.decode(&byte, 1));
-            t[static_cast<std::size_t>(b)] = one.isEmpty() ? QChar(u'?') : one.at(0);
-        }
-        return t;
-    }();
+    const std::array<char16_t, 256> &table = cp1251Characters();
     QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
     QChar *out = text.data();
     for (const char c : bytes)
-        *out++ = table[static_cast<unsigned char>(c)];
+        *out++ = QChar(table[static_cast<unsigned char>(c)]);
     return text;
 }
 
