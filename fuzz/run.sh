@@ -12,6 +12,8 @@
 # regression test runs it from then on.
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 
+ensure_packages cmake ninja-build clang libclang-rt-14-dev
+
 seconds="${1:-${DOTRUN_FUZZ_SECONDS:-60}}"
 dir="$ROOT/build-fuzz"
 

@@ -7,6 +7,14 @@ JOBS="$(nproc 2>/dev/null || echo 2)"
 
 log() { printf '== %s\n' "$*" >&2; }
 
+# The scripts, the builds and the tests they start run in a UTF-8 locale
+# whatever the caller's (a fresh system has none but C.UTF-8, which Debian's
+# libc carries without the locales package): the tests find windows by their
+# Russian titles, and the tools read and print the game's UTF-8 text.
+if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then
+    export LC_ALL=C.UTF-8
+fi
+
 # ensure_packages PKG...: installs those of the packages that are missing.
 ensure_packages() {
     local missing=()
@@ -37,7 +45,9 @@ ensure_packages() {
     log "packages installed"
 }
 
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2)
+# build-essential is the compiler and the C library's headers, and what
+# dpkg-checkbuilddeps asks of every package build.
+BUILD_PACKAGES=(build-essential cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2)
 # What building the Debian package needs besides.
 PACKAGE_PACKAGES=(debhelper dpkg-dev git)
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Debian package of the game from this source tree and puts
-# dotrun_VERSION_ARCH.deb (with its debug symbols, .buildinfo and .changes)
-# into OUTDIR, by default out/. The build runs in a scratch copy of the tree,
+# Builds the Debian source package and the binary packages of the game from
+# this source tree and puts them into OUTDIR, by default out/:
+# dotrun_VERSION.dsc and dotrun_VERSION.tar.xz (the source, a native package),
+# dotrun_VERSION_ARCH.deb with its debug symbols, the .buildinfo and the
+# .changes. The build runs in a scratch copy of the tree,
 # so the tree itself is left as it is.
 #
 #   scripts/package.sh [OUTDIR]
@@ -35,13 +37,15 @@ if [ -n "${DOTRUN_PACKAGE_TOUCH:-}" ]; then
     find "$SRC" -exec touch -h -t "$DOTRUN_PACKAGE_TOUCH" {} +
 fi
 
-log "building the Debian package in $SRC"
-(cd "$SRC" && dpkg-buildpackage -us -uc -b >"$SCRATCH/build.log" 2>&1) || {
-    tail -n 40 "$SCRATCH/build.log" >&2
-    echo "dpkg-buildpackage failed; the log above is the end of $SCRATCH/build.log" >&2
+log "building the Debian packages in $SRC"
+mkdir -p "$OUT"
+rm -f "$OUT"/dotrun_*.deb "$OUT"/dotrun-dbgsym_*.deb "$OUT"/dotrun_*.changes "$OUT"/dotrun_*.buildinfo \
+    "$OUT"/dotrun_*.dsc "$OUT"/dotrun_*.tar.* "$OUT"/build.log
+(cd "$SRC" && dpkg-buildpackage -us -uc >"$SCRATCH/build.log" 2>&1) || {
+    cp "$SCRATCH/build.log" "$OUT/build.log"
+    tail -n 40 "$OUT/build.log" >&2
+    echo "dpkg-buildpackage failed; the log above is the end of $OUT/build.log" >&2
     exit 1
 }
-mkdir -p "$OUT"
-rm -f "$OUT"/dotrun_*.deb "$OUT"/dotrun-dbgsym_*.deb "$OUT"/dotrun_*.changes "$OUT"/dotrun_*.buildinfo
-cp "$SCRATCH"/*.deb "$SCRATCH"/*.changes "$SCRATCH"/*.buildinfo "$OUT"/
-log "built: $(cd "$OUT" && ls dotrun_*.deb)"
+cp "$SCRATCH"/*.deb "$SCRATCH"/*.changes "$SCRATCH"/*.buildinfo "$SCRATCH"/*.dsc "$SCRATCH"/*.tar.* "$OUT"/
+log "built: $(cd "$OUT" && ls dotrun_*.dsc dotrun_*.deb | xargs)"

@@ -1,21 +1,27 @@
 #!/usr/bin/env bash
 # Builds Dotrun and runs every test: the style check, the unit and widget
 # tests on the offscreen platform, the real-window and installed-game tests
-# under Xvfb (as an ordinary user when root runs this), the Debian package built twice and checked, then the whole suite
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, and a short
-# run of the fuzz targets (clang, libFuzzer). Warnings are errors here.
+# under Xvfb (as an ordinary user when root runs this), the Debian packages
+# built twice and checked, the README's set-up on a fresh Debian 12 root (as
+# root only), then the whole suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a short run of the fuzz targets (clang,
+# libFuzzer). Warnings are errors here. Every process runs in a UTF-8 locale
+# (scripts/common.sh), whatever the caller's.
 #
+#   DOTRUN_FRESH_ROOT=0 skip the fresh root (tests/fresh/fresh_root.sh)
 #   DOTRUN_SANITIZE=0   skip the sanitizer pass
 #   DOTRUN_FUZZ=0       skip the fuzz run
 #   DOTRUN_FUZZ_SECONDS=N  seconds per fuzz target (default 60)
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-# The Debian package: built twice from this tree, in different folders, with
-# different file times, umask, time zone and locale, and the two compared
-# byte for byte; its files, its dependencies, a binary without a run-time
-# search path and with every hardening flag; lintian --pedantic, which must
-# report no error and no warning but the one about a first upload that
-# closes no bug (a package made outside Debian has no bug to close).
+# The Debian packages: the source package and the binaries built twice from
+# this tree, in different folders, with different file times, umask, time
+# zone and locale, and the two sets of .deb files compared byte for byte;
+# the game's files, its dependencies, a binary without a run-time search path
+# and with every hardening flag; lintian --pedantic on the source and the
+# binaries, which must report nothing (no error, warning, information or
+# pedantic note) but the one about a first upload that closes no bug (a
+# package made outside Debian has no bug to close).
 check_package() {
     local pkgdir="$ROOT/build-test/package"
     rm -rf "$pkgdir"
@@ -42,7 +48,7 @@ check_package() {
         ./usr/share/applications/org.dotrun.Dotrun.Editor.desktop \
         ./usr/share/metainfo/org.dotrun.Dotrun.metainfo.xml ./usr/share/man/man6/dotrun.6.gz \
         ./usr/share/icons/hicolor/256x256/apps/dotrun.png ./usr/share/doc/dotrun/copyright \
-        ./usr/share/doc/dotrun/changelog.Debian.gz; do
+        ./usr/share/doc/dotrun/changelog.gz; do
         dpkg-deb -c "$deb" | awk '{print $6}' | grep -qx "$f" || { echo "the package lacks $f" >&2; exit 1; }
     done
     dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || { echo "the package does not depend on Qt Widgets" >&2; exit 1; }
@@ -54,11 +60,12 @@ check_package() {
     fi
     readelf -d "$tree/usr/games/dotrun" | grep -q 'BIND_NOW' || { echo "the packaged program is not linked with -z now" >&2; exit 1; }
     local status=0 report bad
+    [ -f "$pkgdir"/out-a/dotrun_*.dsc ] || { echo "no source package was built" >&2; exit 1; }
     report="$(lintian --pedantic --display-info --fail-on error "$pkgdir"/out-a/dotrun_*.changes 2>&1)" || status=$?
     echo "lintian --pedantic:"
     grep -v 'running with root privileges' <<<"$report" || echo "  (nothing to report)"
-    bad="$(grep -E '^(E|W): ' <<<"$report" | grep -v ': initial-upload-closes-no-bugs' || true)"
-    [ "$status" -eq 0 ] && [ -z "$bad" ] || { echo "lintian reports errors or warnings" >&2; exit 1; }
+    bad="$(grep -E '^[EWIP]: ' <<<"$report" | grep -v ': initial-upload-closes-no-bugs' || true)"
+    [ "$status" -eq 0 ] && [ -z "$bad" ] || { echo "lintian reports more than initial-upload-closes-no-bugs" >&2; exit 1; }
 }
 
 # The tests that a user's desktop session decides, the installed game and
@@ -92,14 +99,22 @@ user_tests() {
             ctest --test-dir build -L "$3" --output-on-failure -j "$2"' \
         bash "$scratch" "$JOBS" "$USER_LABELS" || status=$?
     if [ "$status" -ne 0 ]; then
-        echo "the tests of an ordinary user failed; their tree is kept in $scratch" >&2
+        # The scratch copy goes; the test log and what the failed tests kept stay.
+        local kept="$ROOT/build-test/user-tests-failed"
+        rm -rf "$kept"
+        mkdir -p "$kept"
+        cp "$scratch/build/Testing/Temporary/LastTest.log" "$kept/" 2>/dev/null || true
+        find "$scratch/build" -maxdepth 4 -type d -name '*-failed' -exec cp -r {} "$kept/" \; 2>/dev/null || true
+        rm -rf "$scratch"
+        echo "the tests of an ordinary user failed; their log and screenshots are kept in $kept" >&2
         exit 1
     fi
     rm -rf "$scratch"
 }
 
-ensure_packages "${BUILD_PACKAGES[@]}" libbenchmark-dev xvfb xauth xdotool openbox x11-utils imagemagick \
-    clang libclang-rt-14-dev clang-format git python3 desktop-file-utils appstream dpkg-dev debhelper binutils file lintian strace
+ensure_packages "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" libbenchmark-dev xvfb xauth xdotool openbox x11-utils \
+    imagemagick clang libclang-rt-14-dev clang-format python3 desktop-file-utils appstream binutils file lintian strace \
+    mmdebstrap util-linux weston qt6-wayland
 
 log "style check (clang-format)"
 (cd "$ROOT" && git ls-files -z -- '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run -Werror)
@@ -117,6 +132,16 @@ fi
 
 log "Debian package"
 check_package
+
+# The README's set-up on a fresh Debian 12 root, as a new user meets it.
+if [ "${DOTRUN_FRESH_ROOT:-1}" = 0 ]; then
+    log "fresh Debian 12 root: skipped (DOTRUN_FRESH_ROOT=0)"
+elif [ "$(id -u)" -ne 0 ]; then
+    log "fresh Debian 12 root: skipped (it needs root to make a root file system)"
+else
+    log "the README's set-up on a fresh Debian 12 root"
+    "$ROOT/tests/fresh/fresh_root.sh" "$ROOT/build-test/fresh-root"
+fi
 
 if [ "${DOTRUN_SANITIZE:-1}" != 0 ]; then
     log "build with AddressSanitizer and UndefinedBehaviorSanitizer"

@@ -6,6 +6,8 @@
 set -uo pipefail
 DOTRUN=$1
 fail() { echo "FAIL: $*" >&2; exit 1; }
+SCRATCH="$(mktemp -d)"
+trap 'rm -rf "$SCRATCH"' EXIT
 
 # No display to reach: one clear line naming the display and status 1, not
 # Qt's abort. Unset, named but not there, a Wayland compositor that is not there.
@@ -21,7 +23,7 @@ no_display() {
 no_display "xcb, DISPLAY unset" "DISPLAY=" QT_QPA_PLATFORM=xcb
 no_display "DISPLAY without a server" "DISPLAY=:99" DISPLAY=:99
 no_display "Wayland without a compositor" "WAYLAND_DISPLAY=dotrun-none" QT_QPA_PLATFORM=wayland \
-    WAYLAND_DISPLAY=dotrun-none XDG_RUNTIME_DIR="$(mktemp -d)"
+    WAYLAND_DISPLAY=dotrun-none XDG_RUNTIME_DIR="$SCRATCH"
 
 # --help and --version work without a display and say where the files are.
 help="$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$DOTRUN" --help)" || fail "--help failed"
@@ -52,8 +54,7 @@ grep -q -- '--record' <<<"$help" && grep -q -- '--play' <<<"$help" && grep -q --
 
 # A FIFO, a directory or a device as the recording: refused at once with a
 # message (the program then shows it in a box, which nobody closes here).
-FIFO_DIR="$(mktemp -d)"
-trap 'rm -rf "$FIFO_DIR"' EXIT
+FIFO_DIR="$SCRATCH"
 mkfifo "$FIFO_DIR/fifo"
 for args in "--play $FIFO_DIR/fifo" "--record $FIFO_DIR/fifo" "--play $FIFO_DIR" "--record /dev/null"; do
     # shellcheck disable=SC2086

@@ -7,6 +7,12 @@
 
 X_PIDS=()
 
+# The windows are found by their titles, Russian and with "×", which a
+# pattern matches only in a UTF-8 locale: the session and everything started
+# in it get one, whatever the caller's (C.UTF-8 is in every Debian system).
+export LC_ALL=C.UTF-8
+unset LANGUAGE
+
 # wait_for SECONDS COMMAND...: runs COMMAND every 0.05 s until it succeeds;
 # fails after SECONDS.
 wait_for() {
@@ -36,9 +42,15 @@ start_x_session() {
     require_x_tools Xvfb openbox xprop
     # -displayfd: the server chooses a free display number itself and writes
     # it once it accepts connections, so parallel runs cannot collide.
+    # -noreset: by default an X server starts itself anew whenever its last
+    # client disconnects, and drops the clients that are just connecting
+    # then. The first xprop below may connect and leave before openbox has
+    # connected (openbox is slow to start on a loaded machine); openbox's
+    # connection then fell into that reset, and openbox failed to open the
+    # display the server had just reported.
     local fdfile="$work/display"
     : >"$fdfile"
-    Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$fdfile" >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -noreset -screen 0 1920x1200x24 -nolisten tcp 3>"$fdfile" >"$work/xvfb.log" 2>&1 &
     X_PIDS+=($!)
     if ! wait_for 10 grep -q '[0-9]' "$fdfile"; then
         echo "FAIL: Xvfb did not start; its log:" >&2
@@ -50,8 +62,8 @@ start_x_session() {
     X_PIDS+=($!)
     # openbox is ready once it has announced itself on the root window.
     if ! wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'; then
-        echo "FAIL: openbox did not start on $DISPLAY; its log:" >&2
-        cat "$work/openbox.log" >&2
+        echo "FAIL: openbox did not start on $DISPLAY; its log, then the X server's:" >&2
+        cat "$work/openbox.log" "$work/xvfb.log" >&2
         return 1
     fi
 }

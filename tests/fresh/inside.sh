@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Run by tests/fresh/fresh_root.sh inside a fresh Debian 12 root, as an
+# ordinary user with sudo in a login shell, in a clone of the source tree:
+# the README's set-up and Install steps, one after the other, each with what
+# the scripts install and nothing else.
+set -euo pipefail
+step() { printf '== fresh root, %s s: %s\n' "$SECONDS" "$*" >&2; }
+
+[ "$(id -u)" -ne 0 ] || { echo "FAIL: runs as root, not as an ordinary user" >&2; exit 1; }
+[ -z "${LANG:-}${LC_ALL:-}" ] || { echo "FAIL: LANG or LC_ALL is set" >&2; exit 1; }
+[ -n "${XDG_RUNTIME_DIR:-}" ] || { echo "FAIL: no XDG_RUNTIME_DIR" >&2; exit 1; }
+! command -v cmake >/dev/null 2>&1 || { echo "FAIL: the root is not fresh" >&2; exit 1; }
+
+# run.sh builds the game and starts it; without a display only the
+# offscreen platform lets it start, and --version ends it at once.
+step "./scripts/run.sh (build, then the built game's --version)"
+version="$(QT_QPA_PLATFORM=offscreen ./scripts/run.sh --version)"
+grep -qx 'dotrun [0-9.]*' <<<"$version" || { echo "FAIL: run.sh printed: $version" >&2; exit 1; }
+
+step "./scripts/package.sh"
+./scripts/package.sh
+step "sudo apt install ./out/dotrun_*.deb"
+sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q ./out/dotrun_*_"$(dpkg --print-architecture)".deb
+[ "$(command -v dotrun)" = /usr/games/dotrun ] || { echo "FAIL: dotrun is not /usr/games/dotrun on PATH" >&2; exit 1; }
+
+# Debian's test of the installed package (debian/tests/control), which
+# brings the tools it needs (Xvfb, openbox, xdotool) itself.
+step "autopkgtest of the installed package (null virt server, as $(id -un))"
+sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends autopkgtest
+sudo autopkgtest --user="$(id -un)" --output-dir="$HOME/autopkgtest" ./out/dotrun_*_"$(dpkg --print-architecture)".deb . -- null
+step "./scripts/run.sh started under Xvfb"
+debian/tests/smoke --start "$PWD/scripts/run.sh"
+step "all passed"
