@@ -286,6 +286,15 @@ ScoreFileResult readFailure(const std::string &path, const std::string &reason)
     return {false, texts::scoreNotRead(path, reason)};
 }
 
+// No score folder (no home directory known): there is no score file at all,
+// and never the current folder's score.dat, which belongs to nobody here.
+// The messages name the place the file would have had.
+const std::string &noFolderPath()
+{
+    static const std::string path = scoreFilePath(texts::UserDataPlace);
+    return path;
+}
+
 }  // namespace
 
 ScoreTable::ScoreTable(std::string bytes) : bytes_(std::move(bytes))
@@ -364,6 +373,8 @@ std::string encodeScoreRecord(const std::string &name, std::int16_t score)
 
 ScoreFileResult appendScore(const std::string &dir, const std::string &name, std::int16_t score, const LockWait &wait)
 {
+    if (dir.empty())
+        return appendFailure(noFolderPath(), texts::NoHome);
     const std::string path = scoreFilePath(dir);
     const std::string record = encodeScoreRecord(name, score);
 
@@ -402,6 +413,10 @@ ScoreTable loadScoreTable(const std::string &dir, ScoreFileResult *result, const
     ScoreFileResult ignored;
     ScoreFileResult &out = result ? *result : ignored;
     out = {};
+    if (dir.empty()) {
+        out = readFailure(noFolderPath(), texts::NoHome);
+        return {};
+    }
 
     // Shared: reads go on side by side, but never meet half an append. The
     // lock is held for one bounded read of at most kMaxShownScoreBytes.
@@ -452,6 +467,8 @@ std::vector<ScoreRecord> parseScores(const std::string &bytes)
 
 ScoreFileResult clearScores(const std::string &dir, const LockWait &wait)
 {
+    if (dir.empty())
+        return clearFailure(noFolderPath(), texts::NoHome);
     const std::string path = scoreFilePath(dir);
     // No O_TRUNC: the file is emptied under the lock, never in the middle of
     // another game's append.

@@ -87,6 +87,11 @@ std::string scoreFilePath(const std::string &dir);
 // unrepresentable characters as "?"), CR LF, sign position, digits, blank, CR LF.
 std::string encodeScoreRecord(const std::string &name, std::int16_t score);
 
+// Every operation below takes the directory that holds score.dat. An empty
+// one means that there is no score folder (no home directory is known): the
+// operation fails with the message that says so, and no file is touched
+// (never the current folder's score.dat).
+
 // Appends one record; the file is created if missing. Concurrent appends,
 // reads and Clears of several running games are serialised by an advisory
 // lock on score.dat (flock: exclusive here and in clearScores, shared in

@@ -323,13 +323,8 @@ bool Form2::eventFilter(QObject *watched, QEvent *event)
 void Form2::load()
 {
     loadError_.clear();
-    if (directory_.isEmpty()) {
-        // Not the current folder's score.dat, which belongs to nobody here.
-        table_ = ScoreTable();
-        loadError_ = QString::fromStdString(texts::scoreNotRead(scoreFilePath(texts::UserDataPlace), texts::NoHome));
-        showTable();
-        return;
-    }
+    // An empty directory: no score folder, which the score file's functions
+    // refuse with their message.
     const std::string dir = toFileName(directory_);
     const std::string path = scoreFilePath(dir);
     // A fault of the reader, whatever the file holds, costs the table, not
@@ -355,10 +350,6 @@ void Form2::load()
 
 void Form2::clearTable()
 {
-    if (directory_.isEmpty()) {
-        showMessage(QString::fromStdString(texts::scoreNotCleared(scoreFilePath(texts::UserDataPlace), texts::NoHome)));
-        return;
-    }
     const std::string dir = toFileName(directory_);
     ScoreFileWait wait(this, QString::fromStdString(texts::scoreWaitingToClear(scoreFilePath(dir))));
     const ScoreFileResult result = clearScores(dir, wait.hook());

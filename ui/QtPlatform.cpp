@@ -153,14 +153,8 @@ QString QtPlatform::scoreDirectory() const
 
 void QtPlatform::appendScore(QWidget *parent, const std::string &name, std::int16_t score)
 {
-    if (!scoreDirectory_.isEmpty()) {
-        Platform::appendScore(parent, name, score);
-        return;
-    }
-    if (PlatformObserver *o = observer())
-        o->scoreAppended(name, score);
-    showMessage(parent,
-                QString::fromStdString(texts::scoreNotSaved(scoreFilePath(texts::UserDataPlace), texts::NoHome)));
+    // Without a score folder the score file's append says so itself.
+    Platform::appendScore(parent, name, score);
 }
 
 void QtPlatform::exitProgram()

@@ -86,6 +86,7 @@ private slots:
     void appendAfterBrokenEnd_data();
     void appendAfterBrokenEnd();
     void fifoInPlaceOfFile();
+    void noScoreFolder();
     void replacedWhileWaiting_data();
     void replacedWhileWaiting();
     void scoreValue_data();
@@ -482,6 +483,29 @@ void TestScoreFile::appendAfterBrokenEnd()
     const QByteArray once = readAll(datPath(dir));
     QVERIFY(appendScore(dirOf(dir), "Cy", 4).ok);
     QCOMPARE(readAll(datPath(dir)), once + "Cy\r\n 4 \r\n");
+}
+
+// No score folder (no home directory): every operation says so and touches
+// no file, not the current folder's score.dat either.
+void TestScoreFile::noScoreFolder()
+{
+    QTemporaryDir dir;
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    writeAll(datPath(dir), "Ann\r\n 1 \r\n");
+    ScoreFileResult read;
+    const ScoreTable table = loadScoreTable(std::string(), &read);
+    const ScoreFileResult saved = appendScore(std::string(), "Bob", 2);
+    const ScoreFileResult cleared = clearScores(std::string());
+    QDir::setCurrent(before);
+    QVERIFY(table.empty());
+    for (const ScoreFileResult &r : {read, saved, cleared}) {
+        QVERIFY(!r.ok);
+        QVERIFY2(QString::fromStdString(r.error).contains(QString::fromStdString(texts::NoHome)), r.error.c_str());
+        QVERIFY2(QString::fromStdString(r.error).contains(QString::fromStdString(texts::UserDataPlace)),
+                 r.error.c_str());
+    }
+    QCOMPARE(readAll(datPath(dir)), QByteArray("Ann\r\n 1 \r\n"));
 }
 
 // Another program replaces score.dat (by rename, or removes it) while this one
