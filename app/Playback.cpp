@@ -329,7 +329,11 @@ void Playback::closeBoxesAndNotes()
         if (box)
             box->close();
     boxes_.clear();
-    delete note_.data();
+    // Forgotten before it goes: its destruction still sends events through
+    // the filter, which must no longer take it for the note shown.
+    QWidget *note = note_.data();
+    note_.clear();
+    delete note;
 }
 
 QString Playback::noScratchFolder(const ScratchFolder &scores)

@@ -167,7 +167,7 @@ private:
     std::set<long long> boxTimes_;  // when the boxes passed so far opened
 
     QList<QPointer<QWidget>> boxes_;  // the game's open message boxes
-    QPointer<QDialog> note_;          // the note shown
+    QPointer<QWidget> note_;          // the note shown
     QStringList notesWaiting_;        // the notes to show after it
 };
 

@@ -26,8 +26,7 @@ extern "C" void onSignal(int signal)
 
 }  // namespace
 
-SignalQuit::SignalQuit(std::function<void(int)> reaction, QObject *parent)
-    : QObject(parent), onSignal_(std::move(reaction))
+SignalQuit::SignalQuit(QObject *parent) : QObject(parent)
 {
     if (pipeFds[0] < 0 && ::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
@@ -54,8 +53,7 @@ void SignalQuit::readSignal()
         if (received_ != 0)
             continue;  // the first one decides; the program is ending already
         received_ = byte;
-        if (onSignal_)
-            onSignal_(byte);
+        emit arrived(byte);
         // Every event loop running ends, and none started from now on runs
         // (a message box opened on the way out returns at once).
         QCoreApplication::exit(128 + byte);

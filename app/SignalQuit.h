@@ -1,11 +1,9 @@
 // SIGTERM, SIGHUP and SIGINT end the program the way its own exit does: the
 // handler only writes the signal's number to a pipe, and the event loop reads
-// it and calls the program's reaction (by default it leaves the event loop
-// with status 128 + the signal), so that the program ends through its normal
+// it, tells its listeners (arrived) and leaves every event loop with status
+// 128 + the signal, so that the program ends through its normal
 // path and removes what it made (temporary folders, the recording's end).
 #pragma once
-
-#include <functional>
 
 #include <QObject>
 
@@ -16,9 +14,7 @@ namespace dotrun {
 class SignalQuit : public QObject {
     Q_OBJECT
 public:
-    // onSignal: what the program does on the signal besides ending every
-    // event loop (QCoreApplication::exit(128 + signal)).
-    explicit SignalQuit(std::function<void(int)> onSignal = {}, QObject *parent = nullptr);
+    explicit SignalQuit(QObject *parent = nullptr);
     ~SignalQuit() override;
     SignalQuit(const SignalQuit &) = delete;
     SignalQuit &operator=(const SignalQuit &) = delete;
@@ -28,10 +24,14 @@ public:
     // The exit status for it: 128 + the signal, or status when none came.
     int status(int status) const { return received_ ? 128 + received_ : status; }
 
+signals:
+    // The first signal came: what the program does besides ending every
+    // event loop (QCoreApplication::exit(128 + signal)).
+    void arrived(int signal);
+
 private:
     void readSignal();
 
-    std::function<void(int)> onSignal_;
     QSocketNotifier *notifier_ = nullptr;
     int received_ = 0;
 };

@@ -46,7 +46,8 @@ int playBack(const QString &path, const dotrun::FileLocations &where, bool exitA
 {
     dotrun::Playback playback(where);
     // A signal ends the playback as F5 does, and its folder goes.
-    const dotrun::SignalQuit ending([&playback](int) { playback.end(); });
+    const dotrun::SignalQuit ending;
+    QObject::connect(&ending, &dotrun::SignalQuit::arrived, [&playback](int) { playback.end(); });
     // For scripted use: the notes at the end close by themselves.
     if (exitAtEnd)
         playback.noteMs = 3000;

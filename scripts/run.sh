@@ -3,7 +3,7 @@
 # it from there, where map.dat lies beside the program.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-ensure_packages "${BUILD_PACKAGES[@]}"
+ensure_packages "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}"
 build_tree "$ROOT/build" -DCMAKE_BUILD_TYPE=Release -DDOTRUN_TESTS=OFF -DDOTRUN_BENCH=OFF
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then

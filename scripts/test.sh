@@ -112,7 +112,7 @@ user_tests() {
     rm -rf "$scratch"
 }
 
-ensure_packages "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" libbenchmark-dev xvfb xauth xdotool openbox x11-utils \
+ensure_packages "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" libbenchmark-dev xvfb xauth xdotool openbox x11-utils \
     imagemagick clang libclang-rt-14-dev clang-format python3 desktop-file-utils appstream binutils file lintian strace \
     mmdebstrap util-linux weston qt6-wayland
 
