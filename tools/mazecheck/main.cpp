@@ -11,6 +11,7 @@
 #include <array>
 #include <bitset>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -94,8 +95,13 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot read %s\n", mapPath.c_str());
         return 2;
     }
-    const auto dir = std::filesystem::temp_directory_path() / ("dotrun-mazecheck-" + std::to_string(seed));
-    std::filesystem::create_directories(dir);
+    // A folder of its own, so that two runs at once do not share the maze file.
+    std::string pattern = (std::filesystem::temp_directory_path() / "dotrun-mazecheck-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        return 2;
+    }
+    const std::filesystem::path dir = pattern;
     const std::string path = (dir / "map.dat").string();
 
     std::mt19937 rng(seed);
