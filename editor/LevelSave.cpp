@@ -33,7 +33,12 @@ std::string nameOf(const std::string &path)
 // ".NAME.dotrun-": the start of the files a save writes beside NAME.
 std::string partStart(const std::string &path)
 {
-    return "." + nameOf(path) + ".dotrun-";
+    // Built by appending: GCC 12 at -O3 warns wrongly of overlapping copies
+    // in "." + name.
+    std::string start = ".";
+    start += nameOf(path);
+    start += ".dotrun-";
+    return start;
 }
 
 // Removes the files saves of path left when their process was killed.
