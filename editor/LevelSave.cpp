@@ -1,15 +1,14 @@
 #include "LevelSave.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Leftovers.h"
 #include "MazeModel.h"
 
 namespace dotrun::editor {
@@ -44,22 +43,7 @@ std::string partStart(const std::string &path)
 // Removes the files saves of path left when their process was killed.
 void removeStaleParts(const std::string &path)
 {
-    const std::string dir = folderOf(path), start = partStart(path);
-    DIR *d = ::opendir(dir.c_str());
-    if (!d)
-        return;
-    while (const dirent *e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name.rfind(start, 0) != 0)
-            continue;
-        char *end = nullptr;
-        const long pid = std::strtol(name.c_str() + start.size(), &end, 10);
-        if (pid <= 0 || !end || *end != '-')
-            continue;
-        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-            ::unlink((dir + "/" + name).c_str());
-    }
-    ::closedir(d);
+    removeLeftovers(folderOf(path), partStart(path), LeftoverKind::File);
 }
 
 bool writeAll(int fd, const std::string &bytes, off_t at)

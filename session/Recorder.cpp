@@ -2,11 +2,9 @@
 
 #include <cerrno>
 
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +14,7 @@
 
 #include "Form1.h"
 #include "Form2.h"
+#include "Leftovers.h"
 #include "QtPlatform.h"
 #include "Script.h"
 #include "StateDump.h"
@@ -68,22 +67,7 @@ void removeStaleParts(const std::string &path)
     const std::string prefix = partPrefix(path);
     const std::size_t slash = prefix.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : prefix.substr(0, slash);
-    const std::string start = prefix.substr(slash == std::string::npos ? 0 : slash + 1);
-    DIR *d = ::opendir(dir.c_str());
-    if (!d)
-        return;
-    while (const dirent *e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name.rfind(start, 0) != 0)
-            continue;
-        char *end = nullptr;
-        const long pid = std::strtol(name.c_str() + start.size(), &end, 10);
-        if (pid <= 0 || !end || *end != '-' || std::strlen(end) != 7)
-            continue;
-        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-            ::unlink((dir + "/" + name).c_str());
-    }
-    ::closedir(d);
+    removeLeftovers(dir, prefix.substr(slash == std::string::npos ? 0 : slash + 1), LeftoverKind::File);
 }
 
 }  // namespace
