@@ -17,14 +17,10 @@
 # A build directory holds bin/dotrun (a build tree, or /work/baseline).
 set -uo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-BUILD="$ROOT/build"
-BEFORE=""
-if [ $# -gt 0 ] && [ "$1" != "--before" ]; then BUILD="$(cd "$1" && pwd)"; shift; fi
-if [ "${1:-}" = "--before" ]; then BEFORE="$(cd "$2" && pwd)"; shift 2; fi
+source "$ROOT/bench/builds.sh" "$@"
+set -- "${BENCH_ARGS[@]}"
 SECONDS_AT_8="${1:-5}"
 ROUNDS="${2:-3}"
-builds=(now)
-[ -n "$BEFORE" ] && builds=(before now)
 for b in "${builds[@]}"; do
     dir=$BUILD
     [ "$b" = before ] && dir=$BEFORE

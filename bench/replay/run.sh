@@ -18,13 +18,9 @@
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-BUILD="$ROOT/build"
-BEFORE=""
-if [ $# -gt 0 ] && [ "$1" != "--before" ]; then BUILD="$(cd "$1" && pwd)"; shift; fi
-if [ "${1:-}" = "--before" ]; then BEFORE="$(cd "$2" && pwd)"; shift 2; fi
+source "$ROOT/bench/builds.sh" "$@"
+set -- "${BENCH_ARGS[@]}"
 REPEATS="${1:-5}"
-builds=(now)
-[ -n "$BEFORE" ] && builds=(before now)
 for b in "${builds[@]}"; do
     dir=$BUILD
     [ "$b" = before ] && dir=$BEFORE

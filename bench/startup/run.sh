@@ -6,18 +6,14 @@
 #   bench/startup/run.sh [BUILD_DIR] [--before OLD_BUILD_DIR] [RUNS]
 set -uo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-BUILD="$ROOT/build"
-BEFORE=""
-if [ $# -gt 0 ] && [ "$1" != "--before" ]; then BUILD="$(cd "$1" && pwd)"; shift; fi
-if [ "${1:-}" = "--before" ]; then BEFORE="$(cd "$2" && pwd)"; shift 2; fi
+source "$ROOT/bench/builds.sh" "$@"
+set -- "${BENCH_ARGS[@]}"
 RUNS="${1:-15}"
 source "$ROOT/tests/xvfb/xsession.sh"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/dotrun-startup.XXXXXX")"
 trap 'stop_x_session; rm -rf "$WORK"' EXIT
 start_x_session "$WORK" || exit 1
 mkdir -m 700 "$WORK/runtime"
-builds=(now)
-[ -n "$BEFORE" ] && builds=(before now)
 for _ in $(seq "$RUNS"); do
     for b in "${builds[@]}"; do  # alternating, so both see the same machine
         dir=$BUILD
