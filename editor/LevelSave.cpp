@@ -100,7 +100,12 @@ LevelSave failure(const std::string &where, bool folder = false)
 int makePart(const std::string &target, std::string &part)
 {
     part = folderOf(target) + "/" + partStart(target) + std::to_string(::getpid()) + "-XXXXXX";
-    return ::mkostemp(part.data(), O_CLOEXEC);
+    const int fd = ::mkostemp(part.data(), O_CLOEXEC);
+    // Marked as this process's, so that only a part whose save is gone is
+    // ever removed by another.
+    if (fd >= 0)
+        markOwnFile(fd);
+    return fd;
 }
 
 }  // namespace
@@ -263,6 +268,8 @@ LevelSave saveLevelFile(const std::string &path, const std::string &text,
     }
     if (!writeAll(fd, text, 0))
         return fail();
+    // The maze keeps no mark once it has its name.
+    unmarkOwnFile(fd);
     if (::fsync(fd) != 0 && errno != EINVAL)
         return fail();
     if (::close(fd) != 0) {

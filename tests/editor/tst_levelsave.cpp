@@ -9,9 +9,11 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "LevelSave.h"
+#include "Leftovers.h"
 
 using namespace dotrun::editor;
 
@@ -119,8 +121,12 @@ private slots:
         const QString stale = setup.startsWith("link") || setup == "dangling"
                                   ? dir.filePath(QStringLiteral(".real.dat.dotrun-%1-abcdef").arg(dead))
                                   : dir.filePath(QStringLiteral(".map.dat.dotrun-%1-abcdef").arg(dead));
-        if (setup != "loop")  // a loop names no file to save beside
+        if (setup != "loop") {  // a loop names no file to save beside
             put(stale, Old);
+            const std::string mark = dotrun::makerMarkFor(dead);
+            QVERIFY(::setxattr(QFile::encodeName(stale).constData(), dotrun::MarkAttribute, mark.data(), mark.size(),
+                               0) == 0);
+        }
 
         int asked = 0;
         const LevelSave r = saveLevelFile(QFile::encodeName(path).toStdString(), New, [&] {
