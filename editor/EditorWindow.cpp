@@ -29,13 +29,13 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "BackupOffer.h"
 #include "BoardCanvas.h"
 #include "Dialogs.h"
 #include "EditorTexts.h"
 #include "GameTexts.h"
 #include "Icon.h"
 #include "LevelFile.h"
-#include "BackupOffer.h"
 #include "LevelSave.h"
 #include "Platform.h"
 #include "Sprites.h"

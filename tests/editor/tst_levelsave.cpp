@@ -12,8 +12,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include "LevelSave.h"
 #include "Leftovers.h"
+#include "LevelSave.h"
 
 using namespace dotrun::editor;
 
