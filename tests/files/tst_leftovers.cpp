@@ -82,6 +82,7 @@ private slots:
     void scratchFolderPlace();
     void ownFolderRemovedOnlyWhereItIs();
     void anotherUserInASharedFolder();
+    void anotherPidNamespace();
 };
 
 void TestLeftovers::folders_data()
@@ -323,6 +324,26 @@ void TestLeftovers::anotherUserInASharedFolder()
     // The live one, moved away, is not followed to its new name.
     QVERIFY(QFile::exists(liveRenamed + "/" + MarkFileName));
     QVERIFY(QDir(shared).removeRecursively());
+}
+
+// A clean-up in another PID namespace sharing the folder: the live folder of
+// this namespace stays, though its pid names no process there.
+void TestLeftovers::anotherPidNamespace()
+{
+    if (::geteuid() != 0 || run("unshare", {"--pid", "--fork", "--mount-proc", "true"}) != 0)
+        QSKIP("needs root and unshare to make a PID namespace");
+    QTemporaryDir dir;
+    QProcess live;
+    live.start(DOTRUN_LEFTOVER_PROBE, {"make", dir.path()});
+    QVERIFY(live.waitForReadyRead(10000));
+    const QString livePath = QString::fromLocal8Bit(live.readLine()).trimmed();
+    QByteArray out;
+    QCOMPARE(run("unshare", {"--pid", "--fork", "--mount-proc", DOTRUN_LEFTOVER_PROBE, "clean", dir.path()}, &out), 0);
+    QCOMPARE(out, QByteArray("cleaned\n"));
+    QVERIFY(QFile::exists(livePath + "/" + MarkFileName));
+    live.closeWriteChannel();
+    QVERIFY(live.waitForFinished(10000));
+    QVERIFY(!QFile::exists(livePath));
 }
 
 QTEST_GUILESS_MAIN(TestLeftovers)
