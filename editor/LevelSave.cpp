@@ -184,7 +184,7 @@ std::vector<std::string> findSaveBackups(const std::string &path)
             continue;
         const std::string full = folder + "/" + name;
         struct stat st {};
-        if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid())
+        if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
             continue;
         found.push_back(full);
     }
@@ -342,20 +342,21 @@ LevelSave saveLevelFile(const std::string &path, const std::string &text,
             return failure(target);
         }
         // The copy of the old maze is the only whole one while the file is
-        // rewritten: its name is on the disk before the file changes, and it
-        // goes only once the file reads back whole (the new maze, or the old
-        // one put back). Should the program die in between, the next open
-        // of the maze offers it back (findSaveBackups).
-        // The copy is written under a part's name and takes the backup's
-        // only when whole, so a backup's name always holds the whole old maze.
+        // rewritten: it is written under a part's name and takes the
+        // backup's name only when whole (a backup's name always holds the
+        // whole old maze), that name is on the disk before the file changes,
+        // and it goes only once the file reads back whole (the new maze, or
+        // the old one put back). Should the program die in between, the next
+        // open of the maze offers it back (findSaveBackups).
         std::string before, part, backup;
         const int copy = makePart(target, part);
         bool copied = copy >= 0 && readAll(file, before) && writeAll(copy, before, 0) && ::fsync(copy) == 0;
         if (copied) {
             unmarkOwnFile(copy);
-            backup = backupFor(target, part);
-            copied = ::link(part.c_str(), backup.c_str()) == 0;
+            const std::string name = backupFor(target, part);
+            copied = ::link(part.c_str(), name.c_str()) == 0;
             if (copied) {
+                backup = name;
                 ::unlink(part.c_str());
                 part.clear();
                 copied = syncFolder(folderOf(target));

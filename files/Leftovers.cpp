@@ -114,7 +114,7 @@ std::string folderMark(int fd)
         return {};
     struct stat st {};
     std::string text;
-    if (::fstat(mark, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() &&
+    if (::fstat(mark, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
         static_cast<std::size_t>(st.st_size) <= LongestMark) {
         text.resize(LongestMark);
         const ssize_t n = ::read(mark, text.data(), text.size());
@@ -329,13 +329,19 @@ void removeLeftovers(const std::string &dir, const std::string &start, LeftoverK
     }
     ::closedir(d);
     for (const auto &[name, pid] : found) {
+        // Only a regular file is opened (a device is not, whatever opening
+        // it would do); what is opened is checked again below.
+        struct stat first {};
+        if (kind == LeftoverKind::File &&
+            (::fstatat(parent, name.c_str(), &first, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(first.st_mode)))
+            continue;
         const int flags = kind == LeftoverKind::Folder ? O_RDONLY | O_DIRECTORY : O_RDONLY | O_NONBLOCK;
         const int fd = ::openat(parent, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             continue;
         struct stat st {};
         const bool kindOk =
-            ::fstat(fd, &st) == 0 && st.st_uid == ::getuid() &&
+            ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() &&
             (kind == LeftoverKind::Folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode) && st.st_nlink == 1);
         if (kindOk && makerGone(kind == LeftoverKind::Folder ? folderMark(fd) : fileMark(fd), pid)) {
             if (kind == LeftoverKind::Folder) {
