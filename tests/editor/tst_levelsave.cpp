@@ -123,9 +123,12 @@ private slots:
                                   : dir.filePath(QStringLiteral(".map.dat.dotrun-%1-abcdef").arg(dead));
         if (setup != "loop") {  // a loop names no file to save beside
             put(stale, Old);
+            // Marked as its maker would have; where the file system keeps no
+            // extended attributes no save marks its parts, and none is left.
             const std::string mark = dotrun::makerMarkFor(dead);
-            QVERIFY(::setxattr(QFile::encodeName(stale).constData(), dotrun::MarkAttribute, mark.data(), mark.size(),
-                               0) == 0);
+            if (::setxattr(QFile::encodeName(stale).constData(), dotrun::MarkAttribute, mark.data(), mark.size(), 0) !=
+                0)
+                QVERIFY(QFile::remove(stale));
         }
 
         int asked = 0;

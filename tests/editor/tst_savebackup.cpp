@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "BackupOffer.h"
@@ -46,9 +47,15 @@ ino_t inodeOf(const QString &path)
     return st.st_ino;
 }
 
+// What saves left beside the file: backups, and parts (which only a file
+// system with extended attributes lets the next save recognise and remove).
 QStringList besideFiles(const QTemporaryDir &dir)
 {
-    return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".dotrun-");
+    const QString probe = dir.filePath("xattr-probe");
+    QFile(probe).open(QIODevice::WriteOnly);
+    const bool marks = ::setxattr(QFile::encodeName(probe).constData(), "user.probe", "1", 1, 0) == 0;
+    QFile::remove(probe);
+    return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(marks ? ".dotrun-" : ".dotrun-backup-");
 }
 
 // Answers every question box that opens with the button of that text, and

@@ -175,7 +175,9 @@ void TestLeftovers::files()
     write(entry, "# dotrun recording 1\n");
     if (mark != "none") {
         const std::string text = markFor(mark == "live" ? ::getpid() : dead, mark == "other pidns" ? "pidns" : "");
-        QVERIFY(::setxattr(bytes(entry).constData(), MarkAttribute, text.data(), text.size(), 0) == 0);
+        if (::setxattr(bytes(entry).constData(), MarkAttribute, text.data(), text.size(), 0) != 0 &&
+            errno == EOPNOTSUPP)
+            QSKIP("no extended attributes here");
     }
     if (mark == "live") {
         // A live process's own: named with its pid.
