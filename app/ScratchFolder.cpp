@@ -1,33 +1,33 @@
 #include "ScratchFolder.h"
 
-#include <cerrno>
-#include <cstdlib>
-
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
-
-#include "Leftovers.h"
 
 namespace dotrun {
 
 ScratchFolder::ScratchFolder()
 {
-    const QString tmp = QDir::tempPath();
+    const QString tmp = parentFolder();
     removeStale(tmp);
-    pattern_ = QDir(tmp).filePath(QStringLiteral("dotrun-%1-XXXXXX").arg(::getpid()));
-    std::string path = QFile::encodeName(pattern_).toStdString();
-    if (::mkdtemp(path.data()))
-        path_ = QFile::decodeName(QByteArray::fromStdString(path));
-    else
-        error_ = errno;
+    folder_ = makeOwnFolder(QFile::encodeName(tmp).toStdString(), "dotrun-");
+    pattern_ = QFile::decodeName(QByteArray::fromStdString(folder_.pattern));
+    path_ = QFile::decodeName(QByteArray::fromStdString(folder_.path));
+    error_ = folder_.error;
 }
 
 ScratchFolder::~ScratchFolder()
 {
-    if (!path_.isEmpty())
-        QDir(path_).removeRecursively();
+    removeOwnFolder(folder_);
+}
+
+QString ScratchFolder::parentFolder()
+{
+    // Not QDir::tempPath(): it answers "" for a TMPDIR that is not there,
+    // and a folder would then be made in the current one.
+    const QString set = qEnvironmentVariable("TMPDIR");
+    if (set.isEmpty())
+        return QStringLiteral("/tmp");
+    return QDir::cleanPath(QDir::current().absoluteFilePath(set));
 }
 
 void ScratchFolder::removeStale(const QString &dir)

@@ -15,10 +15,13 @@ namespace {
 
 constexpr int Signals[] = {SIGTERM, SIGHUP, SIGINT};
 int pipeFds[2] = {-1, -1};
+volatile std::sig_atomic_t firstSignal = 0;
 
 extern "C" void onSignal(int signal)
 {
     const int saved = errno;
+    if (firstSignal == 0)
+        firstSignal = signal;
     const auto byte = static_cast<unsigned char>(signal);
     [[maybe_unused]] const ssize_t n = ::write(pipeFds[1], &byte, 1);
     errno = saved;
@@ -26,12 +29,10 @@ extern "C" void onSignal(int signal)
 
 }  // namespace
 
-SignalQuit::SignalQuit(QObject *parent) : QObject(parent)
+void SignalQuit::install()
 {
-    if (pipeFds[0] < 0 && ::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (pipeFds[0] >= 0 || ::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    notifier_ = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &SignalQuit::readSignal);
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
@@ -40,23 +41,40 @@ SignalQuit::SignalQuit(QObject *parent) : QObject(parent)
         ::sigaction(s, &action, nullptr);
 }
 
-SignalQuit::~SignalQuit()
+int SignalQuit::wakeFd()
 {
-    for (int s : Signals)
-        std::signal(s, SIG_DFL);
+    return pipeFds[0];
 }
+
+int SignalQuit::caught()
+{
+    return firstSignal;
+}
+
+SignalQuit::SignalQuit(QObject *parent) : QObject(parent)
+{
+    install();
+    if (pipeFds[0] < 0)
+        return;
+    notifier_ = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &SignalQuit::readSignal);
+}
+
+// The handler stays: a signal after the object is gone, on the program's
+// way out, is noted for the exit status and ends nothing half-way.
+SignalQuit::~SignalQuit() = default;
 
 void SignalQuit::readSignal()
 {
     unsigned char byte = 0;
     while (::read(pipeFds[0], &byte, 1) == 1) {
-        if (received_ != 0)
+        if (told_)
             continue;  // the first one decides; the program is ending already
-        received_ = byte;
-        emit arrived(byte);
+        told_ = true;
+        emit arrived(caught() ? caught() : byte);
         // Every event loop running ends, and none started from now on runs
         // (a message box opened on the way out returns at once).
-        QCoreApplication::exit(128 + byte);
+        QCoreApplication::exit(128 + (caught() ? caught() : byte));
     }
 }
 

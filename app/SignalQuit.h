@@ -1,8 +1,12 @@
 // SIGTERM, SIGHUP and SIGINT end the program the way its own exit does: the
-// handler only writes the signal's number to a pipe, and the event loop reads
-// it, tells its listeners (arrived) and leaves every event loop with status
-// 128 + the signal, so that the program ends through its normal
-// path and removes what it made (temporary folders, the recording's end).
+// handler only notes the signal and writes its number to a pipe, and the
+// event loop reads it, tells its listeners (arrived) and leaves every event
+// loop with status 128 + the signal, so that the program ends through its
+// normal path and removes what it made (temporary folders, the recording's
+// end). install() sets the handler up at the program's start, before any
+// event loop, so that a signal while it waits elsewhere (reading standard
+// input: wakeFd) is kept for the loop, never the default that ends the
+// program on the spot.
 #pragma once
 
 #include <QObject>
@@ -19,10 +23,19 @@ public:
     SignalQuit(const SignalQuit &) = delete;
     SignalQuit &operator=(const SignalQuit &) = delete;
 
-    // The signal that came, or 0.
-    int received() const { return received_; }
+    // The handler, from now on; again changes nothing.
+    static void install();
+    // Readable once a signal came (the pipe; the byte is left for the loop),
+    // or -1 without the handler.
+    static int wakeFd();
+    // The first signal that came, also one the event loop has not read yet, or 0.
+    static int caught();
     // The exit status for it: 128 + the signal, or status when none came.
-    int status(int status) const { return received_ ? 128 + received_ : status; }
+    static int statusFor(int status) { return caught() ? 128 + caught() : status; }
+
+    // The signal that came, or 0.
+    int received() const { return caught(); }
+    int status(int status) const { return statusFor(status); }
 
 signals:
     // The first signal came: what the program does besides ending every
@@ -33,7 +46,7 @@ private:
     void readSignal();
 
     QSocketNotifier *notifier_ = nullptr;
-    int received_ = 0;
+    bool told_ = false;
 };
 
 }  // namespace dotrun

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -17,6 +19,7 @@
 #include "FileLocations.h"
 #include "FontWarmUp.h"
 #include "Form1.h"
+#include "MazeInput.h"
 #include "Playback.h"
 #include "QtPlatform.h"
 #include "Recorder.h"
@@ -39,14 +42,13 @@ int refuse(const QString &text)
     printError(text);
     dotrun::QtPlatform platform{QString(), QString()};
     platform.showMessage(nullptr, text);
-    return 1;
+    return dotrun::SignalQuit::statusFor(1);
 }
 
-int playBack(const QString &path, const dotrun::FileLocations &where, bool exitAtEnd)
+int playBack(const QString &path, const dotrun::FileLocations &where, bool exitAtEnd, const dotrun::SignalQuit &ending)
 {
     dotrun::Playback playback(where);
     // A signal ends the playback as F5 does, and its folder goes.
-    const dotrun::SignalQuit ending;
     QObject::connect(&ending, &dotrun::SignalQuit::arrived, [&playback](int) { playback.end(); });
     // For scripted use: the notes at the end close by themselves.
     if (exitAtEnd)
@@ -57,7 +59,7 @@ int playBack(const QString &path, const dotrun::FileLocations &where, bool exitA
     const QString problem = playback.play();
     if (!problem.isEmpty()) {
         printError(problem);
-        return 1;
+        return ending.status(1);
     }
     return ending.status(0);
 }
@@ -81,6 +83,9 @@ void whileConnecting(QtMsgType type, const QMessageLogContext &, const QString &
 
 int main(int argc, char *argv[])
 {
+    // From the start: a signal while the program waits on standard input or
+    // shows its first message ends it through its normal path too.
+    dotrun::SignalQuit::install();
     dotrun::SessionFiles files;
     if (const auto status = dotrun::handleCommandLine(argc, argv, &files))
         return *status;
@@ -110,8 +115,10 @@ int main(int argc, char *argv[])
     const dotrun::FontDatabaseWarmUp fonts(fontconfig);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     dotrun::loadQtTranslations(app);
+    // A signal ends every event loop, a message box's too; the temporary
+    // folder goes and a recording gets its end.
+    const dotrun::SignalQuit ending;
     if (files.edit) {
-        const dotrun::SignalQuit ending;
         const int status = dotrun::editor::runEditor(files.editFile, dotrun::editorEnvironment());
         return ending.status(status);
     }
@@ -129,7 +136,7 @@ int main(int argc, char *argv[])
         where = dotrun::filesFor(files.maze, mazeScores->path());
     }
     if (!files.play.isEmpty())
-        return playBack(files.play, where, files.exitAtEnd);
+        return playBack(files.play, where, files.exitAtEnd, ending);
     // No maze in any place the game looks (a copied program without its
     // map.dat): every place is named, before the name is asked for.
     if (files.maze.isEmpty() && !QFileInfo(where.levelFile).isFile())
@@ -139,13 +146,13 @@ int main(int argc, char *argv[])
     if (files.maze == QLatin1String("-")) {
         // The maze comes on standard input (the editor's Play): the game
         // holds it in memory, and no file of it is left anywhere.
-        QFile in;
-        QByteArray bytes;
-        if (in.open(stdin, QIODevice::ReadOnly))
-            bytes = in.read(dotrun::script::MaxMazeBytes + 1);
-        if (bytes.isEmpty() || bytes.size() > dotrun::script::MaxMazeBytes)
-            return refuse(QString::fromStdString(dotrun::texts::mazeNotOnInput(dotrun::script::MaxMazeBytes)));
-        platform.holdLevelBytes(bytes.toStdString());
+        dotrun::MazeInput in = dotrun::readMazeInput(STDIN_FILENO, dotrun::SignalQuit::wakeFd(),
+                                                     dotrun::script::MaxMazeBytes, platform.decimalSeparator());
+        if (in.status == dotrun::MazeInput::Signal)
+            return ending.status(1);
+        if (in.status != dotrun::MazeInput::Read)
+            return refuse(QString::fromStdString(in.message));
+        platform.holdLevelBytes(std::move(in.bytes));
     }
     dotrun::Recorder recorder(platform);
     if (!files.record.isEmpty()) {
@@ -153,9 +160,6 @@ int main(int argc, char *argv[])
         if (!recorder.open(files.record, &message))
             return refuse(message);
     }
-    // A signal ends the game as F5 does: the recording gets its end, the
-    // temporary folder goes.
-    const dotrun::SignalQuit ending;
     dotrun::Form1 form(platform);
     if (!files.record.isEmpty())
         recorder.watch(form);

@@ -283,6 +283,25 @@ inline std::string notSaved(const std::string &path, const std::string &reason)
 {
     return "Не удалось сохранить лабиринт в файл «" + path + "»: " + reason + ".";
 }
+// A save of a maze of several names (hard links) is written in place, with
+// a copy of the old maze beside it while it writes.
+inline std::string oldMazeKept(const std::string &backup)
+{
+    return "; файл мог остаться испорченным, прежний лабиринт сохранён в «" + backup + "»";
+}
+inline std::string askRestoreBackup(const std::string &path, const std::string &backup)
+{
+    return "Прошлое сохранение лабиринта «" + path +
+           "» было прервано, и файл может быть испорчен. Прежний лабиринт сохранён в «" + backup +
+           "». Вернуть его? Если нет, копия останется на месте.";
+}
+inline constexpr const char *ButtonRestore = "Вернуть";
+inline constexpr const char *ButtonKeepAsIs = "Оставить как есть";
+inline std::string backupNotRestored(const std::string &path, const std::string &backup, const std::string &reason)
+{
+    return "Не удалось вернуть прежний лабиринт из «" + backup + "» в «" + path + "»: " + reason +
+           ". Копия осталась на месте.";
+}
 inline std::string askReplaceMine(const std::string &path, const std::string &game, bool portable)
 {
     return std::string(portable ? "Заменить лабиринт переносной копии игры «" : "Заменить ваш лабиринт «") + path +

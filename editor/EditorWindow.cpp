@@ -29,6 +29,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "BackupOffer.h"
 #include "BoardCanvas.h"
 #include "Dialogs.h"
 #include "EditorTexts.h"
@@ -513,6 +514,8 @@ void EditorWindow::newEmpty()
 
 bool EditorWindow::openFile(const QString &path)
 {
+    // A save killed while it wrote the file in place left the old maze beside it.
+    offerSaveBackups(this, path);
     // What the path names is looked at first, so that the message names the
     // real cause and a huge file is refused before it is read.
     const std::string file = QFile::encodeName(path).toStdString();
@@ -604,6 +607,8 @@ bool EditorWindow::saveTo(const QString &path)
         reason = dotrun::texts::NotARegularFile;
     else
         reason = dotrun::texts::pathReason(r.where, r.error);
+    if (!r.backup.empty())
+        reason += texts::oldMazeKept(r.backup);
     tell(this, u(texts::notSaved(path.toStdString(), reason)));
     return false;
 }

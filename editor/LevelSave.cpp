@@ -1,9 +1,12 @@
 #include "LevelSave.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,10 +103,139 @@ LevelSave failure(const std::string &where, bool folder = false)
 int makePart(const std::string &target, std::string &part)
 {
     part = folderOf(target) + "/" + partStart(target) + std::to_string(::getpid()) + "-XXXXXX";
-    return ::mkostemp(part.data(), O_CLOEXEC);
+    const int fd = ::mkostemp(part.data(), O_CLOEXEC);
+    // Marked as this process's, so that only a part whose save is gone is
+    // ever removed by another.
+    if (fd >= 0)
+        markOwnFile(fd);
+    return fd;
+}
+
+// ".NAME.dotrun-backup-": the start of the copies of the old maze that a
+// save of a file of several names keeps beside it while it writes. No
+// clean-up of leftovers ever takes them (their names differ from the parts').
+std::string backupStart(const std::string &path)
+{
+    std::string start = ".";
+    start += nameOf(path);
+    start += ".dotrun-backup-";
+    return start;
+}
+
+// The backup's name for a part made beside target: "….dotrun-backup-" and
+// the part's "PID-XXXXXX".
+std::string backupFor(const std::string &target, const std::string &part)
+{
+    const std::string mark = ".dotrun-";
+    return folderOf(target) + "/" + backupStart(target) + part.substr(part.rfind(mark) + mark.size());
+}
+
+// Makes the names made in the folder lasting (a new file's name survives a
+// system crash). A file system that cannot sync a folder keeps them anyway.
+bool syncFolder(const std::string &folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+    ::close(fd);
+    return synced;
+}
+
+// Writes bytes as the whole of the open file, on the disk, and reads it back:
+// true only when the file holds exactly bytes.
+bool writeWhole(int fd, const std::string &bytes)
+{
+    if (!writeAll(fd, bytes, 0) || ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd) != 0)
+        return false;
+    std::string back;
+    if (!readAll(fd, back))
+        return false;
+    if (back != bytes) {
+        errno = EIO;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
+
+std::vector<std::string> findSaveBackups(const std::string &path)
+{
+    int linkError = 0;
+    const std::string target = resolveLinks(path, &linkError);
+    std::vector<std::string> found;
+    if (linkError != 0)
+        return found;
+    const std::string folder = folderOf(target), start = backupStart(target);
+    DIR *d = ::opendir(folder.c_str());
+    if (!d)
+        return found;
+    while (const dirent *e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.size() <= start.size() || name.compare(0, start.size(), start) != 0)
+            continue;
+        // PID-XXXXXX, of a process that is gone (a live one is saving now).
+        char *end = nullptr;
+        const long pid = std::strtol(name.c_str() + start.size(), &end, 10);
+        if (pid <= 0 || *end != '-' || std::strlen(end) != 7)
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        const std::string full = folder + "/" + name;
+        struct stat st {};
+        if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        found.push_back(full);
+    }
+    ::closedir(d);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// The backup's bytes; false, with errno, when it cannot be read.
+static bool readBackup(const std::string &backup, std::string &bytes)
+{
+    const int fd = ::open(backup.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    const bool read =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= MaxBackupBytes && readAll(fd, bytes);
+    const int err = errno;
+    ::close(fd);
+    if (!read)
+        errno = st.st_size > MaxBackupBytes ? EFBIG : err;
+    return read;
+}
+
+LevelSave restoreSaveBackup(const std::string &path, const std::string &backup)
+{
+    std::string bytes;
+    if (!readBackup(backup, bytes))
+        return failure(backup);
+    // Written as any save (in place for a file of several names, with a
+    // backup of its own); the old backup goes only when that succeeded.
+    LevelSave r = saveLevelFile(path, bytes, [] { return true; });
+    if (r.ok)
+        ::unlink(backup.c_str());
+    return r;
+}
+
+bool backupIsRedundant(const std::string &path, const std::string &backup)
+{
+    int linkError = 0;
+    const std::string target = resolveLinks(path, &linkError);
+    std::string saved, now;
+    if (linkError != 0 || !readBackup(backup, saved))
+        return false;
+    const int fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool read = readAll(fd, now);
+    ::close(fd);
+    return read && now == saved;
+}
 
 std::string resolveLinks(const std::string &path, int *error)
 {
@@ -209,31 +341,53 @@ LevelSave saveLevelFile(const std::string &path, const std::string &text,
             errno = err;
             return failure(target);
         }
-        std::string before, part;
+        // The copy of the old maze is the only whole one while the file is
+        // rewritten: it is written under a part's name and takes the
+        // backup's name only when whole (a backup's name always holds the
+        // whole old maze), that name is on the disk before the file changes,
+        // and it goes only once the file reads back whole (the new maze, or
+        // the old one put back). Should the program die in between, the next
+        // open of the maze offers it back (findSaveBackups).
+        std::string before, part, backup;
         const int copy = makePart(target, part);
-        const bool copied = copy >= 0 && readAll(file, before) && writeAll(copy, before, 0) && ::fsync(copy) == 0;
+        bool copied = copy >= 0 && readAll(file, before) && writeAll(copy, before, 0) && ::fsync(copy) == 0;
+        if (copied) {
+            unmarkOwnFile(copy);
+            const std::string name = backupFor(target, part);
+            copied = ::link(part.c_str(), name.c_str()) == 0;
+            if (copied) {
+                backup = name;
+                ::unlink(part.c_str());
+                part.clear();
+                copied = syncFolder(folderOf(target));
+            }
+        }
         const int copyErr = errno;
         if (copy >= 0)
             ::close(copy);
         if (!copied) {
-            if (copy >= 0)
+            if (!part.empty())
                 ::unlink(part.c_str());
+            if (!backup.empty())
+                ::unlink(backup.c_str());
             ::close(file);
             ::chmod(target.c_str(), old.st_mode & 07777);
             errno = copyErr;
             return failure(copy < 0 ? folderOf(target) : target, copy < 0);
         }
-        const bool written =
-            writeAll(file, text, 0) && ::ftruncate(file, static_cast<off_t>(text.size())) == 0 && ::fsync(file) == 0;
+        const bool written = writeWhole(file, text);
         const int err = errno;
-        if (!written && writeAll(file, before, 0))
-            (void)::ftruncate(file, static_cast<off_t>(before.size()));
+        const bool whole = written || writeWhole(file, before);
         ::close(file);
         ::chmod(target.c_str(), old.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID));
-        ::unlink(part.c_str());
+        if (whole)
+            ::unlink(backup.c_str());
         if (!written) {
             errno = err;
-            return failure(target);
+            LevelSave r = failure(target);
+            if (!whole)
+                r.backup = backup;
+            return r;
         }
         LevelSave r;
         r.ok = true;
@@ -263,6 +417,8 @@ LevelSave saveLevelFile(const std::string &path, const std::string &text,
     }
     if (!writeAll(fd, text, 0))
         return fail();
+    // The maze keeps no mark once it has its name.
+    unmarkOwnFile(fd);
     if (::fsync(fd) != 0 && errno != EINVAL)
         return fail();
     if (::close(fd) != 0) {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace dotrun::editor {
 
@@ -16,6 +17,9 @@ struct LevelSave {
     int error = 0;          // errno's value on failure
     std::string where;      // the path the failure is about (the file, its folder, a link)
     bool folder = false;    // where is the folder that could not take the new file
+    // A file of several names that could be neither written nor put back:
+    // the copy of the old maze, kept, the only whole one.
+    std::string backup;
 };
 
 // Writes text to the file at path. A symbolic link (a chain of them) is
@@ -24,11 +28,28 @@ struct LevelSave {
 // new one written beside it (".NAME.dotrun-PID-XXXXXX", removed on failure)
 // and renamed over it; a file of several names (hard links) is written in
 // place, in one write of its few kilobytes, after a copy of the old contents
-// beside it that puts it back when the write fails and is removed after. A
+// beside it (".NAME.dotrun-backup-PID-XXXXXX") that puts it back when the
+// write fails; the copy is removed only once the file reads back whole, and
+// is kept (LevelSave::backup) when neither maze could be written. A
 // read-only file is replaced only when mayReplaceReadOnly (asked then) says
 // so. What saves of dead processes left in the folder is removed first.
 LevelSave saveLevelFile(const std::string &path, const std::string &text,
                         const std::function<bool()> &mayReplaceReadOnly = {});
+
+// The copies of the old maze that saves of the file at path (after its links)
+// left beside it when their process died while writing the file in place:
+// the file may be broken, and a copy may be the only whole maze. Those of
+// live processes (saving now) are not listed.
+std::vector<std::string> findSaveBackups(const std::string &path);
+// Whether the file at path holds exactly what the backup holds (the save
+// died before it changed the file): the backup is then no only copy.
+bool backupIsRedundant(const std::string &path, const std::string &backup);
+// Writes the backup's maze to the file at path as a save does (in place for
+// a file of several names, with a backup of its own) and removes the backup
+// only once that succeeded.
+LevelSave restoreSaveBackup(const std::string &path, const std::string &backup);
+// The largest backup read back: far more than any maze.
+inline constexpr long long MaxBackupBytes = 16 << 20;
 
 // The file a path names after its symbolic links; ELOOP in *error for a loop.
 std::string resolveLinks(const std::string &path, int *error);

@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include "Codepage.h"
-#include "ScoreValue.h"
 #include "Texts.h"
 
 namespace dotrun {
@@ -165,8 +164,11 @@ bool readAt(int fd, char *buffer, std::size_t size, off_t offset)
         const ssize_t n = ::pread(fd, buffer, size, offset);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;  // shorter than its size: cut meanwhile
             return false;
+        }
         buffer += n;
         size -= static_cast<std::size_t>(n);
         offset += n;
@@ -193,11 +195,35 @@ std::uint64_t countCRs(const char *data, std::size_t size)
     return count;
 }
 
-// Whether a line's text is what a score line holds: empty (as an earlier
-// repair leaves it) or a number.
-bool looksLikeScore(std::string_view line)
+// The count of CR bytes in the first size bytes of the file, read in blocks.
+// Only the parts that hold data are read: a hole (a sparse file's unwritten
+// part) reads as NUL bytes and holds no CR. False when the file cannot be
+// read to size.
+bool countFileCRs(int fd, off_t size, std::uint64_t &crs)
 {
-    return line.empty() || scoreValue(line) != kUnrankedScore;
+    crs = 0;
+    std::string block;
+    for (off_t at = 0; at < size;) {
+        off_t data = ::lseek(fd, at, SEEK_DATA);
+        off_t hole = size;
+        if (data < 0) {
+            if (errno == ENXIO)
+                return true;  // nothing but a hole from here to the end
+            data = at;        // no SEEK_DATA here: every byte is read
+        } else if (const off_t h = ::lseek(fd, data, SEEK_HOLE); h >= 0) {
+            hole = std::min(h, size);
+        }
+        if (block.empty())
+            block.resize(kScoreReadBlock);
+        for (at = data; at < hole;) {
+            const auto n = static_cast<std::size_t>(std::min<off_t>(hole - at, static_cast<off_t>(block.size())));
+            if (!readAt(fd, block.data(), n, at))
+                return false;
+            crs += countCRs(block.data(), n);
+            at += static_cast<off_t>(n);
+        }
+    }
+    return true;
 }
 
 // The bytes that make the file end on a record boundary before an append,
@@ -205,52 +231,30 @@ bool looksLikeScore(std::string_view line)
 // belongs to the CR). A last line without its CR LF gets one, and a name line
 // without its score line gets an empty one: each old record then reads as it
 // read before, and the new record stands on its own. Whether the last line is
-// a name line follows from the count of the file's lines, read in blocks up
-// to kCountedRepairBytes; a larger file is judged by its last line alone: a
-// number or nothing is a score line, anything else a name line. Empty when
-// the file cannot be read.
-std::string recordBoundaryRepair(int fd, off_t size)
+// a name line follows from the count of the file's lines, at every size: no
+// look at the last line's text can tell a numeric name from a score. Nothing
+// in *repair and false when the file cannot be read to its end.
+bool recordBoundaryRepair(int fd, off_t size, std::string *repair)
 {
+    repair->clear();
     if (size <= 0)
-        return {};
-    const bool counted = static_cast<std::uint64_t>(size) <= kCountedRepairBytes;
-    const off_t from = counted ? std::max<off_t>(0, size - kRepairTail) : size - kRepairTail;
-    std::string tail(static_cast<std::size_t>(size - from), '\0');
-    if (!readAt(fd, tail.data(), tail.size(), from))
-        return {};
-
-    const char last = tail.back();
-    const char beforeLast = tail.size() >= 2 ? tail[tail.size() - 2] : 0;
+        return true;
+    char end[2] = {0, 0};
+    const off_t endFrom = std::max<off_t>(0, size - 2);
+    if (!readAt(fd, end + (size == 1 ? 1 : 0), static_cast<std::size_t>(size - endFrom), endFrom))
+        return false;
+    const char last = end[1];
+    const char beforeLast = end[0];
     const bool openLine = last != '\r' && !(last == '\n' && beforeLast == '\r');
-    bool nameLast;  // the last line is a name line
-    if (counted) {
-        std::uint64_t crs = countCRs(tail.data(), tail.size());
-        std::string block(static_cast<std::size_t>(std::min<off_t>(from, kScoreReadBlock)), '\0');
-        for (off_t at = 0; at < from;) {
-            const auto n = static_cast<std::size_t>(std::min<off_t>(from - at, static_cast<off_t>(block.size())));
-            if (!readAt(fd, block.data(), n, at))
-                return {};
-            crs += countCRs(block.data(), n);
-            at += static_cast<off_t>(n);
-        }
-        nameLast = (crs + (openLine ? 1 : 0)) % 2 == 1;
-    } else {
-        // The last line's text: from the CR before it to its end.
-        std::size_t end = tail.size();
-        if (!openLine)
-            end -= last == '\n' ? 2 : 1;
-        const std::size_t cr = end == 0 ? std::string::npos : tail.rfind('\r', end - 1);
-        std::size_t begin = cr == std::string::npos ? 0 : cr + 1;
-        if (begin < end && tail[begin] == '\n' && cr != std::string::npos)
-            ++begin;
-        nameLast = !looksLikeScore(std::string_view(tail).substr(begin, end - begin));
-    }
-    std::string repair;
+    std::uint64_t crs = 0;
+    if (!countFileCRs(fd, size, crs))
+        return false;
+    const bool nameLast = (crs + (openLine ? 1 : 0)) % 2 == 1;
     if (openLine)
-        repair += "\r\n";
+        *repair += "\r\n";
     if (nameLast)
-        repair += "\r\n";
-    return repair;
+        *repair += "\r\n";
+    return true;
 }
 
 // Writes all of bytes; returns the count written, and sets err when short.
@@ -385,7 +389,12 @@ ScoreFileResult appendScore(const std::string &dir, const std::string &name, std
     // The size under the lock: no other game appends or clears until the
     // record and its clean-up are done.
     const off_t before = file.size();
-    const std::string bytes = file.readable() ? recordBoundaryRepair(file.fd(), before) + record : record;
+    // A file whose end cannot be judged (a read error) takes nothing: a
+    // record after a half one would shift every later record by a line.
+    std::string bytes;
+    if (file.readable() && !recordBoundaryRepair(file.fd(), before, &bytes))
+        return appendFailure(path, texts::systemReason(errno != 0 ? errno : EIO));
+    bytes += record;
 
     int writeErr = 0;
     const std::size_t written = writeAll(file.fd(), bytes, writeErr);

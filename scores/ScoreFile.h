@@ -36,12 +36,8 @@ using LockWait = std::function<bool(long long waitedMs)>;
 inline constexpr std::uint64_t kMaxShownScoreBytes = 64ull << 20;
 // The ranges of ScoreTable's lines are 32-bit.
 static_assert(kMaxShownScoreBytes <= 0xFFFFFFFFull, "a shown score file must fit the table's offsets");
-// An append that finds the file ending inside a record counts the file's lines
-// to know whether its last line is a name or a score line, in blocks, up to
-// this size (some 0.2 s from memory, under the exclusive lock). A larger file
-// is judged by its last line alone: a number or nothing is a score line.
-inline constexpr std::uint64_t kCountedRepairBytes = 256ull << 20;
-// How much of a larger file's end that judgement reads.
+// How much of a score file's end a playback's copy of a file too large to
+// show holds, where a game over looks.
 inline constexpr std::int64_t kRepairTail = 64 * 1024;
 // The block in which the file is read.
 inline constexpr std::size_t kScoreReadBlock = 1 << 20;
@@ -93,22 +89,23 @@ std::string encodeScoreRecord(const std::string &name, std::int16_t score);
 // (never the current folder's score.dat).
 
 // Appends one record; the file is created if missing. Concurrent appends,
-// reads and Clears of several running games are serialised by an advisory
-// lock on score.dat (flock: exclusive here and in clearScores, shared in
-// readScores and loadScoreTable). While another game holds it the append
-// waits, asking wait between tries; only where the file system has no locks
-// does it go on without. A file that ends inside a record is first brought to
-// a record boundary: a last line without CR LF gets it, a name line without a
-// score line gets an empty score line, so old records read as before (up to
-// kCountedRepairBytes the file's lines are counted, exactly; beyond, only its
-// last line is looked at, one that is empty or a number counting as a score
-// line). After the lock is taken, the file must still be the one at the path;
-// a score.dat replaced meanwhile (renamed over, removed) is opened again. When the
-// write fails or comes out short, the append removes its own bytes again, and
-// only those: the file is cut back to its size before the append if it still
-// ends with them. On failure ok is false and error says what went wrong. Only
-// a regular file takes the record: a pipe, socket or device in its place is
-// refused at once.
+// reads and Clears of several running games are serialised by an advisory lock
+// on score.dat (flock: exclusive here and in clearScores, shared in readScores
+// and loadScoreTable). While another game holds it the append waits, asking
+// wait between tries; only where the file system has no locks does it go on
+// without. A file that ends inside a record is first brought to a record
+// boundary: a last line without CR LF gets it, a name line without a score
+// line gets an empty score line, so old records read as before. Whether the
+// last line is a name line follows from the count of the file's lines, at
+// every size (its data read once under the lock, in blocks, holes skipped); a
+// file that cannot be read to its end takes nothing, with the reason. A file
+// that may be written but not read takes the record as it is. After the lock
+// is taken, the file must still be the one at the path; a score.dat replaced
+// meanwhile (renamed over, removed) is opened again. When the write fails or
+// comes out short, the append removes its own bytes again, and only those: the
+// file is cut back to its size before the append if it still ends with them.
+// On failure ok is false and error says what went wrong. Only a regular file
+// takes the record: a pipe, socket or device in its place is refused at once.
 ScoreFileResult appendScore(const std::string &dir, const std::string &name, std::int16_t score,
                             const LockWait &wait = {});
 

@@ -114,6 +114,9 @@ bool Recorder::open(const QString &path, QString *message)
     if (fd < 0)
         return refuse(texts::pathReason(path_.toStdString(), errno));
     part_ = QByteArray::fromStdString(part);
+    // Marked as this process's, so that only a part whose game is gone is
+    // ever removed by another.
+    markOwnFile(fd);
     ::fchmod(fd, 0666 & ~currentUmask());
     if (!file_.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
@@ -222,6 +225,7 @@ void Recorder::nameGiven(const QString &name)
         failedFor(reason);
         return;
     }
+    unmarkOwnFile(static_cast<int>(file_.handle()));
     if (::rename(part_.constData(), path_.constData()) != 0) {
         failedFor(texts::pathReason(path_.toStdString(), errno));
         return;

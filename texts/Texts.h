@@ -185,6 +185,12 @@ inline std::string mazeNotOnInput(long long maxBytes)
     return "На стандартном вводе нет лабиринта (файла уровня не больше " + std::to_string(maxBytes) +
            " байт). Игра не начата.";
 }
+// The same when what came there is no level the game reads: words are the
+// game's own for the fault, after the file's name.
+inline std::string mazeInputNotALevel(const std::string &words)
+{
+    return "Лабиринт на стандартном вводе" + words + " Игра не начата.";
+}
 // --maze FILE keeps the game's scores in a folder of its own.
 inline std::string mazeNoScratch(const std::string &path, const std::string &reason)
 {

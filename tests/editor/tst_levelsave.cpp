@@ -9,8 +9,10 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include "Leftovers.h"
 #include "LevelSave.h"
 
 using namespace dotrun::editor;
@@ -119,8 +121,15 @@ private slots:
         const QString stale = setup.startsWith("link") || setup == "dangling"
                                   ? dir.filePath(QStringLiteral(".real.dat.dotrun-%1-abcdef").arg(dead))
                                   : dir.filePath(QStringLiteral(".map.dat.dotrun-%1-abcdef").arg(dead));
-        if (setup != "loop")  // a loop names no file to save beside
+        if (setup != "loop") {  // a loop names no file to save beside
             put(stale, Old);
+            // Marked as its maker would have; where the file system keeps no
+            // extended attributes no save marks its parts, and none is left.
+            const std::string mark = dotrun::makerMarkFor(dead);
+            if (::setxattr(QFile::encodeName(stale).constData(), dotrun::MarkAttribute, mark.data(), mark.size(), 0) !=
+                0)
+                QVERIFY(QFile::remove(stale));
+        }
 
         int asked = 0;
         const LevelSave r = saveLevelFile(QFile::encodeName(path).toStdString(), New, [&] {

@@ -5,12 +5,14 @@
 // game again. Generator values survive the trip
 // through their text.
 #include <sys/resource.h>
+#include <sys/xattr.h>
 
 #include <cerrno>
 #include <csignal>
 
 #include <QtTest>
 
+#include "Leftovers.h"
 #include "Playback.h"
 #include "QtPlatform.h"
 #include "Recorder.h"
@@ -356,9 +358,12 @@ void TestRecording::recordReplacesOnlyRecordings()
     QVERIFY(gone.waitForFinished());
     const QString stale = dir.filePath(QStringLiteral(".game.rec.dotrun-%1-abcdef").arg(deadPid));
     const QString live = dir.filePath(QStringLiteral(".game.rec.dotrun-1-abcdef"));
-    for (const QString &leftover : {stale, live}) {
+    for (const auto &[leftover, pid] : {std::pair{stale, deadPid}, std::pair{live, qint64(1)}}) {
         QFile f(leftover);
         QVERIFY(f.open(QIODevice::WriteOnly));
+        const std::string mark = makerMarkFor(pid);
+        if (::fsetxattr(f.handle(), MarkAttribute, mark.data(), mark.size(), 0) != 0 && errno == EOPNOTSUPP)
+            QSKIP("no extended attributes here: no part is marked, none removed");
     }
     {
         QtPlatform platform(sourceFile("assets/map.dat"), dir.path());

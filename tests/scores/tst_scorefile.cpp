@@ -85,6 +85,8 @@ private slots:
     void shortWriteIsRolledBack();
     void appendAfterBrokenEnd_data();
     void appendAfterBrokenEnd();
+    void appendAfterBrokenEndOfHugeFile_data();
+    void appendAfterBrokenEndOfHugeFile();
     void fifoInPlaceOfFile();
     void noScoreFolder();
     void replacedWhileWaiting_data();
@@ -483,6 +485,72 @@ void TestScoreFile::appendAfterBrokenEnd()
     const QByteArray once = readAll(datPath(dir));
     QVERIFY(appendScore(dirOf(dir), "Cy", 4).ok);
     QCOMPARE(readAll(datPath(dir)), once + "Cy\r\n 4 \r\n");
+}
+
+// A huge score file (sparse: NUL bytes but for its start and its end) that
+// ends inside a record or on a boundary. Whether the last line is a name line
+// depends on the lines before it, also on a CR a gigabyte away at the start,
+// never on what the last line looks like (a name may be a number).
+void TestScoreFile::appendAfterBrokenEndOfHugeFile_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("headRecordLine");  // the file starts with "Ann\r\n": one line more
+    QTest::addColumn<QByteArray>("end");       // the file's last bytes
+    QTest::addColumn<QByteArray>("repair");    // what goes before the new record
+    struct Ending {
+        const char *name;
+        QByteArray end;
+        QByteArray evenRepair;  // without the head line
+        QByteArray oddRepair;   // with it
+    };
+    const Ending endings[] = {
+        {"score line", "\r\n 12 \r\n", "", "\r\n"},
+        {"numeric name", "\r\n42\r\n", "", "\r\n"},
+        {"negative number", "\r\n-7 \r\n", "", "\r\n"},
+        {"empty last line", "\r\n\r\n", "", "\r\n"},
+        {"number and a lone cr", "\r\n 3\r", "", "\r\n"},
+        {"plain name", "\r\nBob\r\n", "", "\r\n"},
+        {"number without cr lf", "\r\n 9 ", "\r\n", "\r\n\r\n"},
+        {"NUL bytes to the end", "", "\r\n\r\n", "\r\n"},
+    };
+    for (const qint64 size : {257ll << 20, 1ll << 30}) {
+        for (const Ending &e : endings) {
+            for (const bool head : {false, true}) {
+                const QString row = QStringLiteral("%1 MiB, %2%3")
+                                        .arg(size >> 20)
+                                        .arg(QString::fromLatin1(e.name), head ? QStringLiteral(", head line") : "");
+                QTest::newRow(qPrintable(row)) << size << head << e.end << (head ? e.oddRepair : e.evenRepair);
+            }
+        }
+    }
+}
+
+void TestScoreFile::appendAfterBrokenEndOfHugeFile()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, headRecordLine);
+    QFETCH(QByteArray, end);
+    QFETCH(QByteArray, repair);
+    QTemporaryDir dir;
+    {
+        QFile f(datPath(dir));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (headRecordLine)
+            QCOMPARE(f.write("Ann\r\n"), 5);
+        QVERIFY(f.resize(size - end.size()));
+        QVERIFY(f.seek(size - end.size()));
+        QCOMPARE(f.write(end), end.size());
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const ScoreFileResult r = appendScore(dirOf(dir), "Bob", 3);
+    QVERIFY2(r.ok, r.error.c_str());
+    qDebug("append to a file of %lld bytes: %lld ms", size, clock.elapsed());
+    QFile f(datPath(dir));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.size(), size + repair.size() + 10);
+    QVERIFY(f.seek(size));
+    QCOMPARE(f.readAll(), repair + "Bob\r\n 3 \r\n");
 }
 
 // No score folder (no home directory): every operation says so and touches
