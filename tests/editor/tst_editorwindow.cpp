@@ -224,7 +224,8 @@ private slots:
         if (faulty) {
             window.selectTool(Tool::Raw);
             window.findChild<QSpinBox *>()->setValue(CellWallHorizontal);
-            QTest::mouseClick(window.canvas(), Qt::LeftButton, {}, window.canvas()->cellCentre(HouseExitX, HouseExitY));
+            // A dot walled over: 211 are left.
+            QTest::mouseClick(window.canvas(), Qt::LeftButton, {}, window.canvas()->cellCentre(1, 16));
             QVERIFY(!playable(window.findings()));
         }
         QStringList asked;

@@ -123,7 +123,7 @@ int main(int argc, char *argv[])
             std::any_of(found.begin(), found.end(), [](const Finding &f) { return f.severity == Severity::Fault; });
         const bool checkTrap =
             std::any_of(found.begin(), found.end(), [](const Finding &f) { return f.topic == Topic::Trap; });
-        const Played p = test::ghostless::play(path, board);
+        const Played p = test::ghostless::play(path);
         red += isRed;
         gameTraps += p.trap;
         checkTraps += checkTrap;
