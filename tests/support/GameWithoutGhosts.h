@@ -97,6 +97,12 @@ inline Played play(const std::string &path, int level = 1)
                     }
                 }
             }
+        // A ghost of the level that cannot leave stays where it is and
+        // catches the runner that steps into its cell; without the ghosts'
+        // moves that cell is closed to the runner instead.
+        for (int i = 0; i < level; ++i)
+            if (!gone[static_cast<std::size_t>(i)] && playerMayEnter(s.board(s.ghostX[i], s.ghostY[i])))
+                s.board(s.ghostX[i], s.ghostY[i]) = CellGhostRed;
         s.lastGhost = -1;
         starts.push_back(s);
     }
