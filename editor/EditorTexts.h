@@ -299,6 +299,12 @@ inline std::string levelTooLarge(long long size, long long maxBytes)
     return "файл слишком велик для лабиринта: " + std::to_string(size) + " байт, а файл уровня не бывает больше " +
            std::to_string(maxBytes) + " байт";
 }
+inline std::string inputTooLarge(long long maxBytes)
+{
+    return "на стандартном вводе больше " + std::to_string(maxBytes) + " байт, а файл уровня не бывает больше";
+}
+// Standard input, where --check-maze names a file.
+inline constexpr const char *StandardInput = "стандартный ввод";
 inline constexpr const char *DeviceNotMaze = "это устройство, а не файл";
 inline constexpr const char *NotAFileNotMaze = "это не обычный файл (канал или сокет)";
 inline std::string homeNotMade(const std::string &dir, const std::string &reason)

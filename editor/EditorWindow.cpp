@@ -515,26 +515,13 @@ bool EditorWindow::openFile(const QString &path)
 {
     // What the path names is looked at first, so that the message names the
     // real cause and a huge file is refused before it is read.
-    const std::string file = QFile::encodeName(path).toStdString();
-    const LevelOpenCheck check = checkLevelFileToOpen(file);
-    std::string reason;
-    switch (check.kind) {
-    case LevelOpenCheck::Fine: break;
-    case LevelOpenCheck::Missing: reason = dotrun::texts::pathReason(file, ENOENT); break;
-    case LevelOpenCheck::Dangling: reason = dotrun::texts::pathReason(check.target, ENOENT); break;
-    case LevelOpenCheck::LinkLoop: reason = texts::LinkLoop; break;
-    case LevelOpenCheck::Directory: reason = dotrun::texts::ErrIsDirectory; break;
-    case LevelOpenCheck::Device: reason = texts::DeviceNotMaze; break;
-    case LevelOpenCheck::NotRegular: reason = texts::NotAFileNotMaze; break;
-    case LevelOpenCheck::Unreadable: reason = dotrun::texts::pathReason(check.target, check.error); break;
-    case LevelOpenCheck::TooLarge: reason = texts::levelTooLarge(check.size, MaxOpenedLevelBytes); break;
-    }
-    if (!reason.empty()) {
-        tell(this, u(texts::notOpened(path.toStdString(), reason)));
+    const OpenedMaze opened = openMaze(QFile::encodeName(path).toStdString(), decimalSeparator());
+    if (!opened.refused.empty()) {
+        tell(this, u(texts::notOpened(path.toStdString(), opened.refused)));
         return false;
     }
-    LevelResult result;
-    const Maze m = Maze::fromFile(path.toStdString(), &result, decimalSeparator());
+    const LevelResult &result = opened.read;
+    const Maze &m = opened.maze;
     if (!result.ok()) {
         // The game's own words for the fault; then what was read up to it
         // may still be opened, as a new maze, to mend it.
