@@ -284,6 +284,11 @@ inline std::string askReplaceReadOnly(const std::string &path)
 {
     return "Файл «" + path + "» только для чтения. Всё равно заменить его этим лабиринтом?";
 }
+inline std::string askReplaceOthers(const std::string &path, const std::string &owner)
+{
+    return "Файл «" + path + "» принадлежит пользователю " + owner +
+           ", а не вам. Всё равно заменить его этим лабиринтом?";
+}
 inline constexpr const char *LinkLoop = "символические ссылки в пути ведут по кругу";
 inline std::string notOpened(const std::string &path, const std::string &reason)
 {

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -107,7 +108,22 @@ QMessageBox::ButtonRole ask(QWidget *parent, const QString &text,
 {
     QMessageBox box(parent);
     box.setWindowTitle(u(texts::WindowTitle));
-    box.setText(text);
+    // A path, in «», is never broken over two lines.
+    QString html = text.toHtmlEscaped();
+    html.replace(QRegularExpression(QStringLiteral("«([^»]*)»")), QStringLiteral("<nobr>«\\1»</nobr>"));
+    box.setTextFormat(Qt::RichText);
+    box.setText(html);
+    if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+        int widest = 0;
+        const QRegularExpression quoted(QStringLiteral("«[^»]*»"));
+        for (auto it = quoted.globalMatch(text); it.hasNext();)
+            widest = std::max(widest, label->fontMetrics().horizontalAdvance(it.next().captured()));
+        // As wide as the widest path, where the screen has room for it.
+        const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+        if (screen)
+            widest = std::min(widest, screen->availableGeometry().width() * 3 / 4);
+        label->setMinimumWidth(widest);
+    }
     QPushButton *first = nullptr;
     for (const auto &[label, role] : buttons) {
         QPushButton *b = box.addButton(u(label), role);
@@ -122,8 +138,13 @@ QMessageBox::ButtonRole ask(QWidget *parent, const QString &text,
 void tell(QWidget *parent, const QString &text)
 {
     MessageDialog box(text, parent);
+    box.setWindowTitle(u(texts::WindowTitle));
     box.exec();
 }
+
+// The window's size when it opens, and the least that fitting it to the
+// board leaves it.
+constexpr QSize DefaultSize(1100, 560);
 
 }  // namespace
 
@@ -180,7 +201,7 @@ EditorWindow::EditorWindow(EditorEnvironment environment, QWidget *parent)
     buildMenus();
     doc_.reset(Maze::emptyWithFrame());
     changed();
-    resize(sizeHint().expandedTo(QSize(1100, 560)));
+    resize(sizeHint().expandedTo(DefaultSize));
 }
 
 EditorWindow::~EditorWindow() = default;
@@ -319,9 +340,12 @@ void EditorWindow::setZoom(double zoom)
     // has room for it.
     if (isMaximized() || isFullScreen())
         return;
-    QSize wanted = size() + canvas_->sizeHint() - scroll_->viewport()->size();
+    // It grows only as far as the screen has room, but never narrower than
+    // it opened, nor smaller than it is because of the screen.
+    QSize wanted = (size() + canvas_->sizeHint() - scroll_->viewport()->size()).expandedTo(DefaultSize);
     if (const QScreen *s = screen())
-        wanted = wanted.boundedTo(s->availableGeometry().size() - (frameGeometry().size() - size()));
+        wanted =
+            wanted.boundedTo((s->availableGeometry().size() - (frameGeometry().size() - size())).expandedTo(size()));
     resize(wanted.expandedTo(minimumSizeHint()));
 }
 
@@ -545,16 +569,21 @@ bool EditorWindow::openFile(const QString &path)
     return true;
 }
 
-QString EditorWindow::startFolder() const
+QString EditorWindow::startFolder(bool forSave) const
 {
-    // The file's own folder, else the last one used, else the user's data
-    // folder (the game's own place for mazes), else home.
+    // The file's own folder, else the last one used, else for a portable
+    // copy of the game its own folder, else the user's data folder (the
+    // game's own place for mazes), else home. The data folder is made only
+    // for a save into it, never for a look at what is there.
     if (!path_.isEmpty())
         return QFileInfo(path_).absolutePath();
     if (!lastFolder_.isEmpty())
         return lastFolder_;
+    const OwnMaze own = env_.ownMaze ? env_.ownMaze(env_.gameProgram) : OwnMaze{};
+    if (own.portable && !own.file.isEmpty())
+        return QFileInfo(own.file).absolutePath();
     const QString data = env_.userDataDirectory ? env_.userDataDirectory() : QString();
-    if (!data.isEmpty() && QDir().mkpath(data))
+    if (!data.isEmpty() && (QFileInfo(data).isDir() || (forSave && QDir().mkpath(data))))
         return data;
     return QDir::homePath();
 }
@@ -563,7 +592,8 @@ void EditorWindow::openDialog()
 {
     if (!maySwitch())
         return;
-    const QString path = QFileDialog::getOpenFileName(this, u(texts::OpenTitle), startFolder(), u(texts::LevelFiles));
+    const QString path =
+        QFileDialog::getOpenFileName(this, u(texts::OpenTitle), startFolder(false), u(texts::LevelFiles));
     if (!path.isEmpty()) {
         lastFolder_ = QFileInfo(path).absolutePath();
         openFile(path);
@@ -574,7 +604,10 @@ bool EditorWindow::saveTo(const QString &path)
 {
     const std::string file = QFile::encodeName(path).toStdString();
     const LevelSave r = saveLevelFile(file, doc_.maze().toText(), [&] {
-        return ask(this, u(texts::askReplaceReadOnly(path.toStdString())),
+        std::string owner;
+        const std::string question = fileOfAnother(file, &owner) ? texts::askReplaceOthers(path.toStdString(), owner)
+                                                                 : texts::askReplaceReadOnly(path.toStdString());
+        return ask(this, u(question),
                    {{texts::ButtonYes, QMessageBox::YesRole}, {texts::ButtonNo, QMessageBox::NoRole}}) ==
                QMessageBox::YesRole;
     });
@@ -611,7 +644,7 @@ bool EditorWindow::saveAs()
     QString start = path_;
     if (start.isEmpty()) {
         // A name no file has yet, so that a quick Save overwrites nothing.
-        const QDir folder(startFolder());
+        const QDir folder(startFolder(true));
         start = folder.filePath(QStringLiteral("maze.dat"));
         for (int n = 2; QFileInfo::exists(start); ++n)
             start = folder.filePath(QStringLiteral("maze-%1.dat").arg(n));
@@ -660,8 +693,13 @@ void EditorWindow::useAsMine()
         const int err = errno;
         return tell(this, u(texts::homeNotMade(made, dotrun::texts::systemReason(err == 0 ? EIO : err))));
     }
-    if (saveTo(where.file))
-        tell(this, u(texts::mineSaved(target, game, where.portable)));
+    if (!saveTo(where.file))
+        return;
+    // The maze is that file now: the title names it, and Ctrl+S saves there.
+    path_ = where.file;
+    doc_.markSaved();
+    changed();
+    tell(this, u(texts::mineSaved(target, game, where.portable)));
 }
 
 bool EditorWindow::maySwitch()

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,7 +104,25 @@ int makePart(const std::string &target, std::string &part)
     return ::mkostemp(part.data(), O_CLOEXEC);
 }
 
+// Another user's file, which a process not run as root cannot keep theirs.
+bool ofAnother(const struct stat &st)
+{
+    return ::geteuid() != 0 && st.st_uid != ::geteuid();
+}
+
 }  // namespace
+
+bool fileOfAnother(const std::string &path, std::string *owner)
+{
+    struct stat st {};
+    if (::stat(resolveLinks(path, nullptr).c_str(), &st) != 0 || !ofAnother(st))
+        return false;
+    if (owner) {
+        const struct passwd *pw = ::getpwuid(st.st_uid);
+        *owner = pw ? pw->pw_name : std::to_string(st.st_uid);
+    }
+    return true;
+}
 
 std::string resolveLinks(const std::string &path, int *error)
 {
@@ -182,8 +201,9 @@ LevelSave saveLevelFile(const std::string &path, const std::string &text,
         errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
         return failure(target);
     }
-    if (exists && (old.st_mode & 0222) == 0) {
-        // Read-only: kept unless the user says otherwise (root could write it).
+    if (exists && ((old.st_mode & 0222) == 0 || ofAnother(old))) {
+        // Read-only, or another user's: kept unless the user says otherwise
+        // (root could write it).
         if (!mayReplaceReadOnly || !mayReplaceReadOnly()) {
             LevelSave r;
             r.declined = true;

@@ -25,10 +25,16 @@ struct LevelSave {
 // and renamed over it; a file of several names (hard links) is written in
 // place, in one write of its few kilobytes, after a copy of the old contents
 // beside it that puts it back when the write fails and is removed after. A
-// read-only file is replaced only when mayReplaceReadOnly (asked then) says
+// read-only file, or one of another user that the save cannot keep theirs
+// (fileOfAnother), is replaced only when mayReplaceReadOnly (asked then) says
 // so. What saves of dead processes left in the folder is removed first.
 LevelSave saveLevelFile(const std::string &path, const std::string &text,
                         const std::function<bool()> &mayReplaceReadOnly = {});
+
+// Whether the file at path (after its links) belongs to another user than
+// the one saving, who is not root: a save over it makes the new file the
+// saver's, or writes another user's file. Its owner's name in *owner.
+bool fileOfAnother(const std::string &path, std::string *owner = nullptr);
 
 // The file a path names after its symbolic links; ELOOP in *error for a loop.
 std::string resolveLinks(const std::string &path, int *error);

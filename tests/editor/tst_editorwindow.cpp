@@ -232,10 +232,12 @@ private slots:
         QString told;
         for (const QString &a : answers)
             answer(a, &asked);
+        QString toldTitle;
         if (written)
             whenModal([&](QWidget *w) {
                 if (auto *box = qobject_cast<MessageDialog *>(w)) {
                     told = box->label()->text();
+                    toldTitle = box->windowTitle();
                     box->okButton()->click();
                 }
             });
@@ -252,7 +254,75 @@ private slots:
             QVERIFY(told.contains(QDir::toNativeSeparators(target)));
             QVERIFY(told.contains(dir.filePath("no-game")));
             QVERIFY(told.contains(portable ? "переносная копия" : "установленная игра"));
+            // The box is the editor's, and the maze is that file now.
+            QCOMPARE(toldTitle, QStringLiteral("Dotrun: редактор лабиринта"));
+            QVERIFY(window.windowTitle().startsWith("map.dat"));
+            QVERIFY(!window.isWindowModified());
+        } else {
+            QVERIFY(window.windowTitle().startsWith("без имени"));
         }
+    }
+
+    // A question shows a long path on one line: the box is as wide as it.
+    void questionKeepsPathWhole()
+    {
+        QTemporaryDir dir;
+        const QString deep = dir.filePath("dotrun-portable-copy");
+        QVERIFY(QDir().mkpath(deep));
+        EditorEnvironment env = environment(dir);
+        env.gameProgram = QDir(deep).filePath("dotrun");
+        write(QDir(deep).filePath("map.dat"), "0|\r\n");
+        EditorWindow window(env);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.newFromShipped();
+        int labelWidth = 0, pathWidth = -1;
+        whenModal([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            QVERIFY2(box, "not a question");
+            auto *label = box->findChild<QLabel *>("qt_msgbox_label");
+            QVERIFY(label);
+            labelWidth = label->width();
+            pathWidth = label->fontMetrics().horizontalAdvance("«" + QDir(deep).filePath("map.dat") + "»");
+            box->reject();
+        });
+        QTest::keyClick(&window, Qt::Key_M, Qt::ControlModifier);
+        QTRY_VERIFY(pathWidth > 0);
+        QVERIFY2(labelWidth >= pathWidth, qPrintable(QStringLiteral("%1 < %2").arg(labelWidth).arg(pathWidth)));
+    }
+
+    // Ctrl+O starts where a maze of the game is: a portable copy's folder,
+    // else the user's data folder if there is one, else home; it makes no
+    // folder, also when it is cancelled.
+    void openDialogStart_data()
+    {
+        QTest::addColumn<bool>("portable");
+        QTest::newRow("portable copy") << true;
+        QTest::newRow("installed, no data folder yet") << false;
+    }
+    void openDialogStart()
+    {
+        QFETCH(bool, portable);
+        QTemporaryDir dir;
+        if (portable)
+            write(dir.filePath("map.dat"), "0|\r\n");
+        EditorWindow window(environment(dir));
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.newFromShipped();
+        QString folder;
+        whenModal([&](QWidget *w) {
+            auto *d = qobject_cast<QFileDialog *>(w);
+            QVERIFY2(d, "not a file dialog");
+            folder = d->directory().absolutePath();
+            d->reject();
+        });
+        QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+        QTRY_VERIFY(!folder.isEmpty());
+        QCOMPARE(folder, portable ? QDir(dir.path()).absolutePath() : QDir::home().absolutePath());
+        QVERIFY(!QFileInfo::exists(dir.filePath("data")));
     }
 
     // The real rule of where the game being used reads: the portable copy's
@@ -300,7 +370,10 @@ private slots:
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
+        // At 100 % already: the window keeps its size.
+        const QSize opened = window.size();
         QTest::keyClick(&window, Qt::Key_1, Qt::ControlModifier);
+        QCOMPARE(window.size(), opened);
         const QSize small = window.size();
         QTest::keyClick(&window, Qt::Key_2, Qt::ControlModifier);
         QTRY_VERIFY(window.size().height() > small.height());
