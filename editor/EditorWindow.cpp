@@ -108,17 +108,30 @@ QMessageBox::ButtonRole ask(QWidget *parent, const QString &text,
 {
     QMessageBox box(parent);
     box.setWindowTitle(u(texts::WindowTitle));
-    // A path, in «», is never broken over two lines.
-    QString html = text.toHtmlEscaped();
-    html.replace(QRegularExpression(QStringLiteral("«([^»]*)»")), QStringLiteral("<nobr>«\\1»</nobr>"));
-    box.setTextFormat(Qt::RichText);
-    box.setText(html);
+    // A path, in «», is never broken over two lines: a word joiner between
+    // its characters (a path has no spaces to break at, but a line may break
+    // after "/" or "-"), and the text as wide as the widest path, where the
+    // screen has room for it.
+    QString shown;
+    int widest = 0;
+    const QFontMetrics metrics(box.font());
+    const QRegularExpression quoted(QStringLiteral("«[^»]*»"));
+    qsizetype at = 0;
+    for (auto it = quoted.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        shown += text.mid(at, m.capturedStart() - at);
+        const QString path = m.captured();
+        widest = std::max(widest, metrics.horizontalAdvance(path));
+        for (qsizetype k = 0; k < path.size(); ++k) {
+            shown += path[k];
+            if (k + 1 < path.size() && !path[k].isHighSurrogate())
+                shown += QChar(0x2060);
+        }
+        at = m.capturedEnd();
+    }
+    shown += text.mid(at);
+    box.setText(shown);
     if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
-        int widest = 0;
-        const QRegularExpression quoted(QStringLiteral("«[^»]*»"));
-        for (auto it = quoted.globalMatch(text); it.hasNext();)
-            widest = std::max(widest, label->fontMetrics().horizontalAdvance(it.next().captured()));
-        // As wide as the widest path, where the screen has room for it.
         const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
         if (screen)
             widest = std::min(widest, screen->availableGeometry().width() * 3 / 4);

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QTimer>
 #include <QtTest>
 
@@ -263,11 +264,12 @@ private slots:
         }
     }
 
-    // A question shows a long path on one line: the box is as wide as it.
+    // A question shows a long path on one line, laid out as its label lays
+    // out its text.
     void questionKeepsPathWhole()
     {
         QTemporaryDir dir;
-        const QString deep = dir.filePath("dotrun-portable-copy");
+        const QString deep = dir.filePath("a-portable-copy/of-the-game");
         QVERIFY(QDir().mkpath(deep));
         EditorEnvironment env = environment(dir);
         env.gameProgram = QDir(deep).filePath("dotrun");
@@ -277,19 +279,35 @@ private slots:
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         window.newFromShipped();
-        int labelWidth = 0, pathWidth = -1;
+        QList<QPair<int, int>> pathLines;  // the lines of each path's first and last character
         whenModal([&](QWidget *w) {
             auto *box = qobject_cast<QMessageBox *>(w);
             QVERIFY2(box, "not a question");
             auto *label = box->findChild<QLabel *>("qt_msgbox_label");
             QVERIFY(label);
-            labelWidth = label->width();
-            pathWidth = label->fontMetrics().horizontalAdvance("«" + QDir(deep).filePath("map.dat") + "»");
+            const QString text = label->text();
+            QTextLayout layout(text, label->font());
+            QTextOption option;
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+                line.setLineWidth(label->contentsRect().width());
+            layout.endLayout();
+            auto lineOf = [&](qsizetype at) {
+                for (int k = 0; k < layout.lineCount(); ++k)
+                    if (at < layout.lineAt(k).textStart() + layout.lineAt(k).textLength())
+                        return k;
+                return -1;
+            };
+            for (qsizetype open = text.indexOf("«"); open >= 0; open = text.indexOf("«", open + 1))
+                pathLines.append({lineOf(open), lineOf(text.indexOf("»", open))});
             box->reject();
         });
         QTest::keyClick(&window, Qt::Key_M, Qt::ControlModifier);
-        QTRY_VERIFY(pathWidth > 0);
-        QVERIFY2(labelWidth >= pathWidth, qPrintable(QStringLiteral("%1 < %2").arg(labelWidth).arg(pathWidth)));
+        QTRY_COMPARE(pathLines.size(), 2);
+        for (const auto &[first, last] : pathLines)
+            QCOMPARE(first, last);
     }
 
     // Ctrl+O starts where a maze of the game is: a portable copy's folder,
