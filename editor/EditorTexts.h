@@ -111,12 +111,15 @@ inline std::string centreNoGhost(int code)
 // A floor code in the centre: the first ghost carries it out as its look.
 inline std::string centreFloorGhost(int code)
 {
-    std::string look = code == CellDot      ? "выглядит как точка"
-                       : code == CellPellet ? "выглядит как таблетка силы"
-                       : code == CellEmpty  ? "невидимо"
-                                            : "выглядит как клетка перед ним";
-    return "В центре дома " + cell(HouseCentreX, HouseRow) + " нет привидения (" + codeName(code) +
-           "): первое привидение вынесет этот код как свой вид. Оно " + look +
+    const std::string start = "В центре дома " + cell(HouseCentreX, HouseRow) + " нет привидения (" + codeName(code) +
+                              "): первое привидение вынесет этот код как свой вид. ";
+    if (code == CellDot)
+        return start + "Оно выглядит как точка: бегун может съесть его, и это засчитается как точка, а точка, "
+                       "которую оно закрывало, пропадёт под бегуном, когда оно сойдёт: счёт точек собьётся.";
+    const std::string look = code == CellPellet  ? "Оно выглядит как таблетка силы"
+                             : code == CellEmpty ? "Его не видно"
+                                                 : "Оно выглядит как клетка перед ним";
+    return start + look +
            ", бегун может войти в него, и когда оно сойдёт, точка, которую оно закрывало, пропадёт под бегуном: "
            "в этой жизни уровень уже не закончится.";
 }

@@ -106,13 +106,16 @@ std::vector<Finding> checkMaze(const Maze &m)
 
     // The ghosts are seen in the house only through the codes there; the
     // first one carries the centre's code out as its own look. A floor code
-    // (2 or less) makes a ghost the runner can walk into: when the ghost
-    // steps off, what it covered comes back under the runner, whose leaving
-    // clears it, so a dot is lost for the life.
+    // (2 or less) makes a ghost the runner can walk into, where the ghost
+    // comes out and can meet it: when the ghost steps off, what it covered
+    // comes back under the runner, whose leaving clears it, so a dot is lost
+    // for the life. A dot's look is eaten as a dot first, which makes up for
+    // it: the count is off, but the level can end.
     auto isGhost = [](i16 c) { return c == CellGhostRed || c == CellGhostBlue; };
     const i16 centre = m.code(HouseCentreX, HouseRow);
-    if (reach.ghostsLeave && playerMayEnter(centre))
-        add(Severity::Fault, Topic::GhostCodes, centreFloorGhost(centre), {{HouseCentreX, HouseRow}});
+    if (reach.ghostsLeave && reach.exitLeadsOn && reach.ghostsMeetRunner && playerMayEnter(centre))
+        add(centre == CellDot ? Severity::Warning : Severity::Fault, Topic::GhostCodes, centreFloorGhost(centre),
+            {{HouseCentreX, HouseRow}});
     else if (!isGhost(centre))
         add(Severity::Warning, Topic::GhostCodes, centreNoGhost(centre), {{HouseCentreX, HouseRow}});
     std::vector<std::pair<int, int>> empty;

@@ -96,6 +96,13 @@ private slots:
         // the runner walk into it and lose the dot it covers.
         QTest::newRow("centre floor") << QList<QList<int>>{{10, 6, 0}} << Topic::GhostCodes << Severity::Fault << 212
                                       << QList<int>{10, 6};
+        // A dot's look is eaten as a dot, which makes up for the one lost.
+        QTest::newRow("centre a dot") << QList<QList<int>>{{10, 6, 1}} << Topic::GhostCodes << Severity::Warning << 212
+                                      << QList<int>{10, 6};
+        // Ghosts that never meet the runner cannot be walked into.
+        QTest::newRow("centre floor, ghosts apart")
+            << QList<QList<int>>{{10, 6, 0}, {8, 4, 16}, {12, 4, 16}, {0, 6, 1}, {20, 6, 1}} << Topic::GhostCodes
+            << Severity::Warning << 212 << QList<int>{10, 6};
         QTest::newRow("centre a runner code")
             << QList<QList<int>>{{10, 6, 5}} << Topic::GhostCodes << Severity::Warning << 212 << QList<int>{10, 6};
         QTest::newRow("waiting cell without a ghost")
