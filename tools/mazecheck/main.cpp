@@ -144,6 +144,7 @@ struct Tally {
     int mazes = 0, red = 0, clean = 0;
     std::array<int, 3> cleanFailing{};  // without a red finding, yet trapped or short at level k + 1
     std::array<int, 3> completed{};     // levels completed by the planner
+    int redPlayed = 0;                  // with a red finding, yet the game completes all three levels untrapped
     int dotsAgree = 0;                  // mazes whose dot counts agree at all three levels
     int trapsAgree = 0;                 // ... whose traps (by the runner's own moves) agree at all three
     int ghostTraps = 0;                 // mazes with a trap the checks find only with a ghost in the way
@@ -213,23 +214,24 @@ int main(int argc, char *argv[])
                 t->cleanFailing[k] += !isRed && failing[k];
                 t->completed[k] += completed[k];
             }
+            t->redPlayed += isRed && !failing[0] && !failing[1] && !failing[2];
             t->dotsAgree += dotsAgree;
             t->trapsAgree += trapsAgree;
             t->ghostTraps += ghostTrap;
             t->drift += drift;
         }
     }
-    std::printf("%-24s %6s %6s %6s %14s %17s %10s %10s %7s %6s\n", "kind", "mazes", "red", "clean", "clean failing",
-                "completed", "dots agree", "traps agr.", "ghost t.", "drift");
-    std::printf("%-24s %6s %6s %6s %14s %17s %10s %10s %7s %6s\n", "", "", "", "", "at level 1/2/3", "at level 1/2/3",
-                "", "", "", "");
+    std::printf("%-24s %6s %6s %6s %14s %17s %10s %10s %10s %7s %6s\n", "kind", "mazes", "red", "clean",
+                "clean failing", "completed", "red played", "dots agree", "traps agr.", "ghost t.", "drift");
+    std::printf("%-24s %6s %6s %6s %14s %17s %10s %10s %10s %7s %6s\n", "", "", "", "", "at level 1/2/3",
+                "at level 1/2/3", "", "", "", "", "");
     for (std::size_t k = 0; k <= Kinds; ++k) {
         const Tally &t = tally[k];
         char failing[32], done[32];
         std::snprintf(failing, sizeof failing, "%d/%d/%d", t.cleanFailing[0], t.cleanFailing[1], t.cleanFailing[2]);
         std::snprintf(done, sizeof done, "%d/%d/%d", t.completed[0], t.completed[1], t.completed[2]);
-        std::printf("%-24s %6d %6d %6d %14s %17s %10d %10d %7d %6d\n", k < Kinds ? KindNames[k] : "all", t.mazes, t.red,
-                    t.clean, failing, done, t.dotsAgree, t.trapsAgree, t.ghostTraps, t.drift);
+        std::printf("%-24s %6d %6d %6d %14s %17s %10d %10d %10d %7d %6d\n", k < Kinds ? KindNames[k] : "all", t.mazes,
+                    t.red, t.clean, failing, done, t.redPlayed, t.dotsAgree, t.trapsAgree, t.ghostTraps, t.drift);
     }
     std::filesystem::remove_all(dir);
     const Tally &all = tally[Kinds];
