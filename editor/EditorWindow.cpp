@@ -708,10 +708,13 @@ void EditorWindow::useAsMine()
     }
     if (!saveTo(where.file))
         return;
-    // The maze is that file now: the title names it, and Ctrl+S saves there.
-    path_ = where.file;
-    doc_.markSaved();
-    changed();
+    // An untitled maze is that file now: the title names it, and Ctrl+S
+    // saves there. A maze of its own file keeps it, unsaved as it was.
+    if (path_.isEmpty()) {
+        path_ = where.file;
+        doc_.markSaved();
+        changed();
+    }
     tell(this, u(texts::mineSaved(target, game, where.portable)));
 }
 
