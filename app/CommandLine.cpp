@@ -1,13 +1,18 @@
 #include "CommandLine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
+#include <unistd.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QString>
 
+#include "EditorTexts.h"
 #include "FileLocations.h"
 #include "GameTexts.h"
 #include "LevelFile.h"
@@ -52,22 +57,41 @@ int refuse(const char *text)
     return 2;
 }
 
-// --check-maze FILE: the editor's checks on a level file, read as the game
-// reads it. 0 when the level is playable, 1 when a check fails, 2 when the
-// file cannot be read.
-int checkMazeFile(const QString &path)
+// --check-maze FILE...: the editor's checks on each level file, read as the
+// editor reads it ("-" is standard input). Each file's findings follow its
+// name when there is more than one. The status is the worst of the files':
+// 0 when a level is playable, 1 when a check fails, 2 when a file cannot be
+// read (its message goes to standard error).
+int checkMazeFiles(const QStringList &paths)
 {
     const char separator = systemDecimalSeparator();
-    LevelResult read;
-    const editor::Maze maze = editor::Maze::fromFile(path.toStdString(), &read, separator);
-    if (!read.ok()) {
-        print(stderr, QStringLiteral("dotrun: %1\n")
-                          .arg(QString::fromStdString(texts::levelFaultMessage(read, path.toStdString()))));
-        return 2;
+    int worst = 0;
+    bool first = true;
+    for (const QString &path : paths) {
+        const bool input = path == QLatin1String("-");
+        const std::string name = input ? editor::texts::StandardInput : path.toStdString();
+        const editor::OpenedMaze opened = input ? editor::readMazeFrom(STDIN_FILENO, separator)
+                                                : editor::openMaze(QFile::encodeName(path).toStdString(), separator);
+        if (paths.size() > 1) {
+            print(stdout, QStringLiteral("%1%2:\n").arg(first ? QString() : QStringLiteral("\n"),
+                                                        QString::fromStdString(name)));
+            first = false;
+        }
+        if (!opened.refused.empty() || !opened.read.ok()) {
+            const std::string message = !opened.refused.empty() ? editor::texts::notOpened(name, opened.refused)
+                                                                : texts::levelFaultMessage(opened.read, name);
+            std::fflush(stdout);
+            print(stderr, QStringLiteral("dotrun: %1\n").arg(QString::fromStdString(message)));
+            worst = 2;
+            continue;
+        }
+        const auto found = editor::checkMaze(opened.maze);
+        print(stdout, QString::fromStdString(editor::report(found)));
+        if (!editor::playable(found))
+            worst = std::max(worst, 1);
     }
-    const auto found = editor::checkMaze(maze);
-    print(stdout, QString::fromStdString(editor::report(found)));
-    return editor::playable(found) ? 0 : 1;
+    std::fflush(stdout);
+    return worst;
 }
 
 }  // namespace
@@ -135,8 +159,10 @@ std::optional<int> handleCommandLine(int argc, char *argv[], SessionFiles *files
             return 2;
         }
     }
+    // Every file after --check-maze: the option's values and the words that
+    // follow it.
     if (parser.isSet(checkMaze))
-        return checkMazeFile(parser.value(checkMaze));
+        return checkMazeFiles(parser.values(checkMaze) + parser.positionalArguments());
     if (files) {
         files->record = parser.value(record);
         files->play = parser.value(play);

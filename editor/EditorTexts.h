@@ -91,12 +91,13 @@ inline std::string dotsUnreached(int count)
 inline std::string exitBlocked(int code)
 {
     return "Привидения не выйдут из дома: клетка выхода " + cell(HouseExitX, HouseExitY) + " занята (" +
-           codeName(code) + "), а выходят они только на пол, точку или таблетку.";
+           codeName(code) + "), а выходят они только на пол, точку или таблетку. Уровень пройдётся без опасности.";
 }
 inline std::string exitDeadEnd()
 {
     return "Привидение, вышедшее из дома на клетку " + cell(HouseExitX, HouseExitY) +
-           ", не сможет с неё сойти: вокруг неё всё закрыто.";
+           ", не сможет с неё сойти: вокруг неё всё закрыто. Остальные останутся в доме, уровень пройдётся без "
+           "опасности.";
 }
 inline std::string exitOpen()
 {
@@ -106,6 +107,21 @@ inline std::string centreNoGhost(int code)
 {
     return "В центре дома " + cell(HouseCentreX, HouseRow) + " нет привидения (" + codeName(code) +
            "): первое привидение так и будет выглядеть, когда выйдет.";
+}
+// A floor code in the centre: the first ghost carries it out as its look.
+inline std::string centreFloorGhost(int code)
+{
+    const std::string start = "В центре дома " + cell(HouseCentreX, HouseRow) + " нет привидения (" + codeName(code) +
+                              "): первое привидение вынесет этот код как свой вид. ";
+    if (code == CellDot)
+        return start + "Оно выглядит как точка: бегун может съесть его, и это засчитается как точка, а точка, "
+                       "которую оно закрывало, пропадёт под бегуном, когда оно сойдёт: счёт точек собьётся.";
+    const std::string look = code == CellPellet  ? "Оно выглядит как таблетка силы"
+                             : code == CellEmpty ? "Его не видно"
+                                                 : "Оно выглядит как клетка перед ним";
+    return start + look +
+           ", бегун может войти в него, и когда оно сойдёт, точка, которую оно закрывало, пропадёт под бегуном: "
+           "в этой жизни уровень уже не закончится.";
 }
 inline constexpr const char *And = " и ";
 inline std::string waitingNoGhost(const std::string &cells)
@@ -135,13 +151,30 @@ inline std::string tunnelLeftClosed()
 {
     return "Справа в туннель не войти: клетка (0, 6) на другом конце закрыта, бегун упрётся в край.";
 }
-inline std::string trapped(int x, int y, int cellCount)
+// A trap at the level given (1: at every level), entered by the runner's own
+// moves or only with a ghost in its way.
+inline std::string trapped(int x, int y, int cellCount, bool needsGhost, int level)
 {
-    if (cellCount <= 1)
-        return "Бегун может навсегда застрять в клетке " + cell(x, y) +
-               ": оттуда ему не вернуться к остальному лабиринту.";
-    return "Бегун может навсегда застрять у клетки " + cell(x, y) + " (ловушка: " + cells(cellCount) +
-           "): оттуда ему не вернуться к остальному лабиринту.";
+    std::string s = level > 1 ? "На уровне " + std::to_string(level) + " б" : "Б";
+    s += "егун может навсегда застрять ";
+    s += cellCount <= 1 ? "в клетке " + cell(x, y) : "у клетки " + cell(x, y) + " (ловушка: " + cells(cellCount) + ")";
+    if (needsGhost)
+        s += ", если привидение загородит ему путь";
+    return s + ": оттуда ему не вернуться к остальному лабиринту.";
+}
+// A later level with too few dots, and the first dot of level 1 it loses:
+// erased by the house rules, or out of reach.
+inline std::string levelDotsTooFew(int level, int reach, int x, int y, bool erased)
+{
+    std::string s = "На уровне " + std::to_string(level) + " бегун может съесть только " + std::to_string(reach) +
+                    " из " + dots(DotsPerLevel) + ", нужных для уровня";
+    if (x >= 0 && erased && y == HouseRow && x == HouseCentreX)
+        s += ": точку в центре дома " + cell(x, y) + " уносит первое привидение";
+    else if (x >= 0 && erased)
+        s += ": точку в клетке ожидания " + cell(x, y) + " стирает привидение, когда выходит из неё к центру";
+    else if (x >= 0)
+        s += ": до точки " + cell(x, y) + " ему там не дойти";
+    return s + ". Уровень " + std::to_string(level) + " никогда не закончится.";
 }
 inline std::string ghostsApart()
 {
@@ -254,6 +287,11 @@ inline std::string askReplaceReadOnly(const std::string &path)
 {
     return "Файл «" + path + "» только для чтения. Всё равно заменить его этим лабиринтом?";
 }
+inline std::string askReplaceOthers(const std::string &path, const std::string &owner)
+{
+    return "Файл «" + path + "» принадлежит пользователю " + owner +
+           ", а не вам. Всё равно заменить его этим лабиринтом?";
+}
 inline constexpr const char *LinkLoop = "символические ссылки в пути ведут по кругу";
 inline std::string notOpened(const std::string &path, const std::string &reason)
 {
@@ -269,6 +307,12 @@ inline std::string levelTooLarge(long long size, long long maxBytes)
     return "файл слишком велик для лабиринта: " + std::to_string(size) + " байт, а файл уровня не бывает больше " +
            std::to_string(maxBytes) + " байт";
 }
+inline std::string inputTooLarge(long long maxBytes)
+{
+    return "на стандартном вводе больше " + std::to_string(maxBytes) + " байт, а файл уровня не бывает больше";
+}
+// Standard input, where --check-maze names a file.
+inline constexpr const char *StandardInput = "стандартный ввод";
 inline constexpr const char *DeviceNotMaze = "это устройство, а не файл";
 inline constexpr const char *NotAFileNotMaze = "это не обычный файл (канал или сокет)";
 inline std::string homeNotMade(const std::string &dir, const std::string &reason)

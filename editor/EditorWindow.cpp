@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -108,7 +109,35 @@ QMessageBox::ButtonRole ask(QWidget *parent, const QString &text,
 {
     QMessageBox box(parent);
     box.setWindowTitle(u(texts::WindowTitle));
-    box.setText(text);
+    // A path, in «», is never broken over two lines: a word joiner between
+    // its characters (a path has no spaces to break at, but a line may break
+    // after "/" or "-"), and the text as wide as the widest path, where the
+    // screen has room for it.
+    QString shown;
+    int widest = 0;
+    const QFontMetrics metrics(box.font());
+    const QRegularExpression quoted(QStringLiteral("«[^»]*»"));
+    qsizetype at = 0;
+    for (auto it = quoted.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        shown += text.mid(at, m.capturedStart() - at);
+        const QString path = m.captured();
+        widest = std::max(widest, metrics.horizontalAdvance(path));
+        for (qsizetype k = 0; k < path.size(); ++k) {
+            shown += path[k];
+            if (k + 1 < path.size() && !path[k].isHighSurrogate())
+                shown += QChar(0x2060);
+        }
+        at = m.capturedEnd();
+    }
+    shown += text.mid(at);
+    box.setText(shown);
+    if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+        const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+        if (screen)
+            widest = std::min(widest, screen->availableGeometry().width() * 3 / 4);
+        label->setMinimumWidth(widest);
+    }
     QPushButton *first = nullptr;
     for (const auto &[label, role] : buttons) {
         QPushButton *b = box.addButton(u(label), role);
@@ -123,8 +152,13 @@ QMessageBox::ButtonRole ask(QWidget *parent, const QString &text,
 void tell(QWidget *parent, const QString &text)
 {
     MessageDialog box(text, parent);
+    box.setWindowTitle(u(texts::WindowTitle));
     box.exec();
 }
+
+// The window's size when it opens, and the least that fitting it to the
+// board leaves it.
+constexpr QSize DefaultSize(1100, 560);
 
 }  // namespace
 
@@ -181,7 +215,7 @@ EditorWindow::EditorWindow(EditorEnvironment environment, QWidget *parent)
     buildMenus();
     doc_.reset(Maze::emptyWithFrame());
     changed();
-    resize(sizeHint().expandedTo(QSize(1100, 560)));
+    resize(sizeHint().expandedTo(DefaultSize));
 }
 
 EditorWindow::~EditorWindow() = default;
@@ -320,9 +354,12 @@ void EditorWindow::setZoom(double zoom)
     // has room for it.
     if (isMaximized() || isFullScreen())
         return;
-    QSize wanted = size() + canvas_->sizeHint() - scroll_->viewport()->size();
+    // It grows only as far as the screen has room, but never narrower than
+    // it opened, nor smaller than it is because of the screen.
+    QSize wanted = (size() + canvas_->sizeHint() - scroll_->viewport()->size()).expandedTo(DefaultSize);
     if (const QScreen *s = screen())
-        wanted = wanted.boundedTo(s->availableGeometry().size() - (frameGeometry().size() - size()));
+        wanted =
+            wanted.boundedTo((s->availableGeometry().size() - (frameGeometry().size() - size())).expandedTo(size()));
     resize(wanted.expandedTo(minimumSizeHint()));
 }
 
@@ -518,26 +555,13 @@ bool EditorWindow::openFile(const QString &path)
     offerSaveBackups(this, path);
     // What the path names is looked at first, so that the message names the
     // real cause and a huge file is refused before it is read.
-    const std::string file = QFile::encodeName(path).toStdString();
-    const LevelOpenCheck check = checkLevelFileToOpen(file);
-    std::string reason;
-    switch (check.kind) {
-    case LevelOpenCheck::Fine: break;
-    case LevelOpenCheck::Missing: reason = dotrun::texts::pathReason(file, ENOENT); break;
-    case LevelOpenCheck::Dangling: reason = dotrun::texts::pathReason(check.target, ENOENT); break;
-    case LevelOpenCheck::LinkLoop: reason = texts::LinkLoop; break;
-    case LevelOpenCheck::Directory: reason = dotrun::texts::ErrIsDirectory; break;
-    case LevelOpenCheck::Device: reason = texts::DeviceNotMaze; break;
-    case LevelOpenCheck::NotRegular: reason = texts::NotAFileNotMaze; break;
-    case LevelOpenCheck::Unreadable: reason = dotrun::texts::pathReason(check.target, check.error); break;
-    case LevelOpenCheck::TooLarge: reason = texts::levelTooLarge(check.size, MaxOpenedLevelBytes); break;
-    }
-    if (!reason.empty()) {
-        tell(this, u(texts::notOpened(path.toStdString(), reason)));
+    const OpenedMaze opened = openMaze(QFile::encodeName(path).toStdString(), decimalSeparator());
+    if (!opened.refused.empty()) {
+        tell(this, u(texts::notOpened(path.toStdString(), opened.refused)));
         return false;
     }
-    LevelResult result;
-    const Maze m = Maze::fromFile(path.toStdString(), &result, decimalSeparator());
+    const LevelResult &result = opened.read;
+    const Maze &m = opened.maze;
     if (!result.ok()) {
         // The game's own words for the fault; then what was read up to it
         // may still be opened, as a new maze, to mend it.
@@ -561,16 +585,21 @@ bool EditorWindow::openFile(const QString &path)
     return true;
 }
 
-QString EditorWindow::startFolder() const
+QString EditorWindow::startFolder(bool forSave) const
 {
-    // The file's own folder, else the last one used, else the user's data
-    // folder (the game's own place for mazes), else home.
+    // The file's own folder, else the last one used, else for a portable
+    // copy of the game its own folder, else the user's data folder (the
+    // game's own place for mazes), else home. The data folder is made only
+    // for a save into it, never for a look at what is there.
     if (!path_.isEmpty())
         return QFileInfo(path_).absolutePath();
     if (!lastFolder_.isEmpty())
         return lastFolder_;
+    const OwnMaze own = env_.ownMaze ? env_.ownMaze(env_.gameProgram) : OwnMaze{};
+    if (own.portable && !own.file.isEmpty())
+        return QFileInfo(own.file).absolutePath();
     const QString data = env_.userDataDirectory ? env_.userDataDirectory() : QString();
-    if (!data.isEmpty() && QDir().mkpath(data))
+    if (!data.isEmpty() && (QFileInfo(data).isDir() || (forSave && QDir().mkpath(data))))
         return data;
     return QDir::homePath();
 }
@@ -579,7 +608,8 @@ void EditorWindow::openDialog()
 {
     if (!maySwitch())
         return;
-    const QString path = QFileDialog::getOpenFileName(this, u(texts::OpenTitle), startFolder(), u(texts::LevelFiles));
+    const QString path =
+        QFileDialog::getOpenFileName(this, u(texts::OpenTitle), startFolder(false), u(texts::LevelFiles));
     if (!path.isEmpty()) {
         lastFolder_ = QFileInfo(path).absolutePath();
         openFile(path);
@@ -590,7 +620,10 @@ bool EditorWindow::saveTo(const QString &path)
 {
     const std::string file = QFile::encodeName(path).toStdString();
     const LevelSave r = saveLevelFile(file, doc_.maze().toText(), [&] {
-        return ask(this, u(texts::askReplaceReadOnly(path.toStdString())),
+        std::string owner;
+        const std::string question = fileOfAnother(file, &owner) ? texts::askReplaceOthers(path.toStdString(), owner)
+                                                                 : texts::askReplaceReadOnly(path.toStdString());
+        return ask(this, u(question),
                    {{texts::ButtonYes, QMessageBox::YesRole}, {texts::ButtonNo, QMessageBox::NoRole}}) ==
                QMessageBox::YesRole;
     });
@@ -629,7 +662,7 @@ bool EditorWindow::saveAs()
     QString start = path_;
     if (start.isEmpty()) {
         // A name no file has yet, so that a quick Save overwrites nothing.
-        const QDir folder(startFolder());
+        const QDir folder(startFolder(true));
         start = folder.filePath(QStringLiteral("maze.dat"));
         for (int n = 2; QFileInfo::exists(start); ++n)
             start = folder.filePath(QStringLiteral("maze-%1.dat").arg(n));
@@ -678,8 +711,16 @@ void EditorWindow::useAsMine()
         const int err = errno;
         return tell(this, u(texts::homeNotMade(made, dotrun::texts::systemReason(err == 0 ? EIO : err))));
     }
-    if (saveTo(where.file))
-        tell(this, u(texts::mineSaved(target, game, where.portable)));
+    if (!saveTo(where.file))
+        return;
+    // An untitled maze is that file now: the title names it, and Ctrl+S
+    // saves there. A maze of its own file keeps it, unsaved as it was.
+    if (path_.isEmpty()) {
+        path_ = where.file;
+        doc_.markSaved();
+        changed();
+    }
+    tell(this, u(texts::mineSaved(target, game, where.portable)));
 }
 
 bool EditorWindow::maySwitch()

@@ -61,8 +61,8 @@ private:
     bool save();
     bool saveAs();
     void openDialog();
-    // Where the file dialogs start.
-    QString startFolder() const;
+    // Where the file dialogs start; a save may make the user's data folder.
+    QString startFolder(bool forSave) const;
     void useAsMine();
     void play();
     void showStatus(const QString &text);

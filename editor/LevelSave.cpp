@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,6 +159,12 @@ bool writeWhole(int fd, const std::string &bytes)
     return true;
 }
 
+// Another user's file, which a process not run as root cannot keep theirs.
+bool ofAnother(const struct stat &st)
+{
+    return ::geteuid() != 0 && st.st_uid != ::geteuid();
+}
+
 }  // namespace
 
 std::vector<std::string> findSaveBackups(const std::string &path)
@@ -237,6 +244,18 @@ bool backupIsRedundant(const std::string &path, const std::string &backup)
     return read && now == saved;
 }
 
+bool fileOfAnother(const std::string &path, std::string *owner)
+{
+    struct stat st {};
+    if (::stat(resolveLinks(path, nullptr).c_str(), &st) != 0 || !ofAnother(st))
+        return false;
+    if (owner) {
+        const struct passwd *pw = ::getpwuid(st.st_uid);
+        *owner = pw ? pw->pw_name : std::to_string(st.st_uid);
+    }
+    return true;
+}
+
 std::string resolveLinks(const std::string &path, int *error)
 {
     std::string at = path;
@@ -314,8 +333,9 @@ LevelSave saveLevelFile(const std::string &path, const std::string &text,
         errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
         return failure(target);
     }
-    if (exists && (old.st_mode & 0222) == 0) {
-        // Read-only: kept unless the user says otherwise (root could write it).
+    if (exists && ((old.st_mode & 0222) == 0 || ofAnother(old))) {
+        // Read-only, or another user's: kept unless the user says otherwise
+        // (root could write it).
         if (!mayReplaceReadOnly || !mayReplaceReadOnly()) {
             LevelSave r;
             r.declined = true;

@@ -31,7 +31,8 @@ struct LevelSave {
 // beside it (".NAME.dotrun-backup-PID-XXXXXX") that puts it back when the
 // write fails; the copy is removed only once the file reads back whole, and
 // is kept (LevelSave::backup) when neither maze could be written. A
-// read-only file is replaced only when mayReplaceReadOnly (asked then) says
+// read-only file, or one of another user that the save cannot keep theirs
+// (fileOfAnother), is replaced only when mayReplaceReadOnly (asked then) says
 // so. What saves of dead processes left in the folder is removed first.
 LevelSave saveLevelFile(const std::string &path, const std::string &text,
                         const std::function<bool()> &mayReplaceReadOnly = {});
@@ -50,6 +51,10 @@ bool backupIsRedundant(const std::string &path, const std::string &backup);
 LevelSave restoreSaveBackup(const std::string &path, const std::string &backup);
 // The largest backup read back: far more than any maze.
 inline constexpr long long MaxBackupBytes = 16 << 20;
+// Whether the file at path (after its links) belongs to another user than
+// the one saving, who is not root: a save over it makes the new file the
+// saver's, or writes another user's file. Its owner's name in *owner.
+bool fileOfAnother(const std::string &path, std::string *owner = nullptr);
 
 // The file a path names after its symbolic links; ELOOP in *error for a loop.
 std::string resolveLinks(const std::string &path, int *error);

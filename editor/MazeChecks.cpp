@@ -50,26 +50,53 @@ std::vector<Finding> checkMaze(const Maze &m)
 
     // Places the runner can walk into and never leave for the rest of the maze.
     for (const Trap &t : reach.traps)
-        add(Severity::Fault, Topic::Trap, trapped(t.at.first, t.at.second, t.size), t.cells);
+        add(Severity::Fault, Topic::Trap, trapped(t.at.first, t.at.second, t.size, t.needsGhost, 1), t.cells);
+
+    // The later levels: more ghosts leave the house, and their house rules
+    // write floor into the cells they wait in. A level 1 that cannot be
+    // completed is never left, so the later ones are looked at only after it.
+    if (dots >= DotsPerLevel) {
+        std::vector<std::pair<int, int>> trapsSeen;
+        for (const Trap &t : reach.traps)
+            trapsSeen.push_back(t.at);
+        for (std::size_t k = 1; k < reach.levels.size(); ++k) {
+            const LevelReach &level = reach.levels[k];
+            const int eatable = static_cast<int>(level.eatable.size());
+            if (eatable < DotsPerLevel) {
+                // The first dot of level 1 this level loses tells why.
+                std::vector<std::pair<int, int>> lost;
+                for (const auto &c : reach.eatable)
+                    if (std::find(level.eatable.begin(), level.eatable.end(), c) == level.eatable.end())
+                        lost.push_back(c);
+                const auto at = lost.empty() ? std::pair{-1, -1} : lost.front();
+                const bool erased = std::find(level.erased.begin(), level.erased.end(), at) != level.erased.end();
+                add(Severity::Fault, Topic::Dots, levelDotsTooFew(level.level, eatable, at.first, at.second, erased),
+                    lost);
+                break;
+            }
+            for (const Trap &t : level.traps)
+                if (std::find(trapsSeen.begin(), trapsSeen.end(), t.at) == trapsSeen.end()) {
+                    trapsSeen.push_back(t.at);
+                    add(Severity::Fault, Topic::Trap,
+                        trapped(t.at.first, t.at.second, t.size, t.needsGhost, level.level), t.cells);
+                }
+        }
+    }
 
     // The way out of the house: ghost 0 jumps from the centre to the exit
-    // cell if it holds a code below 3, and must be able to step on from there.
+    // cell if it holds a code below 3, and must be able to step on from
+    // there. Ghosts that stay in leave the level without danger: it still
+    // plays to its end, so that is a warning, not a fault.
     const i16 exit = m.code(HouseExitX, HouseExitY);
-    if (!ghostMayMoveInHouse(exit)) {
-        add(Severity::Fault, Topic::HouseExit, exitBlocked(exit), {{HouseExitX, HouseExitY}});
-    } else {
-        bool onward = false;
-        for (const auto &[x, y] : {std::pair{HouseExitX - 1, HouseExitY}, std::pair{HouseExitX + 1, HouseExitY},
-                                   std::pair{HouseExitX, HouseExitY - 1}, std::pair{HouseExitX, HouseExitY + 1}})
-            onward = onward || ghostMayStep(m.code(x, y));
-        if (onward)
-            add(Severity::Fine, Topic::HouseExit, exitOpen());
-        else
-            add(Severity::Fault, Topic::HouseExit, exitDeadEnd(), {{HouseExitX, HouseExitY}});
-    }
+    if (!reach.ghostsLeave)
+        add(Severity::Warning, Topic::HouseExit, exitBlocked(exit), {{HouseExitX, HouseExitY}});
+    else if (!reach.exitLeadsOn)
+        add(Severity::Warning, Topic::HouseExit, exitDeadEnd(), {{HouseExitX, HouseExitY}});
+    else
+        add(Severity::Fine, Topic::HouseExit, exitOpen());
     // Out of the house: whether the ghosts can ever come to the runner, and
     // whether the way out leads back in.
-    if (reach.ghostsLeave && reach.ghosts.size() > 1) {
+    if (reach.ghostsLeave && reach.exitLeadsOn) {
         if (!reach.ghostsMeetRunner)
             add(Severity::Warning, Topic::GhostReach, ghostsApart(), reach.ghosts);
         if (!reach.houseLoop.empty())
@@ -78,11 +105,19 @@ std::vector<Finding> checkMaze(const Maze &m)
     }
 
     // The ghosts are seen in the house only through the codes there; the
-    // first one carries the centre's code out as its own look.
+    // first one carries the centre's code out as its own look. A floor code
+    // (2 or less) makes a ghost the runner can walk into, where the ghost
+    // comes out and can meet it: when the ghost steps off, what it covered
+    // comes back under the runner, whose leaving clears it, so a dot is lost
+    // for the life. A dot's look is eaten as a dot first, which makes up for
+    // it: the count is off, but the level can end.
     auto isGhost = [](i16 c) { return c == CellGhostRed || c == CellGhostBlue; };
-    if (!isGhost(m.code(HouseCentreX, HouseRow)))
-        add(Severity::Warning, Topic::GhostCodes, centreNoGhost(m.code(HouseCentreX, HouseRow)),
+    const i16 centre = m.code(HouseCentreX, HouseRow);
+    if (reach.ghostsLeave && reach.exitLeadsOn && reach.ghostsMeetRunner && playerMayEnter(centre))
+        add(centre == CellDot ? Severity::Warning : Severity::Fault, Topic::GhostCodes, centreFloorGhost(centre),
             {{HouseCentreX, HouseRow}});
+    else if (!isGhost(centre))
+        add(Severity::Warning, Topic::GhostCodes, centreNoGhost(centre), {{HouseCentreX, HouseRow}});
     std::vector<std::pair<int, int>> empty;
     std::string names;
     for (int x : {LeftWaitX, RightWaitX})

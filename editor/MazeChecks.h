@@ -13,21 +13,21 @@
 namespace dotrun::editor {
 
 enum class Severity {
-    Fault,    // the level cannot be played as a level should: it never ends, ghosts stay in
-    Warning,  // it plays, but something is lost or looks wrong
+    Fault,    // at some level the game cannot be completed: too few dots, a trap, a dot lost on the way
+    Warning,  // it plays to its end, but something is lost or looks wrong (ghosts that stay in)
     Note,     // worth knowing
     Fine,     // a check that passed
 };
 
 // What a check found.
 enum class Topic {
-    Dots,           // the dots the runner can reach against the 212 a level needs
+    Dots,           // the dots the runner can reach against the 212 a level needs, at every level
     UnreachedDots,  // dots the runner can never reach
-    Trap,           // places the runner can enter and never leave for the rest of the maze
+    Trap,           // places the runner can enter and never leave for the rest of the maze, at every level
     HouseExit,      // whether the ghosts can leave the house
     GhostReach,     // whether the ghosts, once out, can ever come to the runner
     HouseLoop,      // whether the way out of the house leads back into it
-    GhostCodes,     // the codes the ghosts' start cells show
+    GhostCodes,     // the codes the ghosts' start cells show, and carry out
     HousePicture,   // where the house picture stands
     Tunnel,         // the two ends of the tunnel on row 6
     StartCell,      // what the runner's start cell holds

@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "EditorTexts.h"
+#include "LevelSave.h"
+
 namespace dotrun::editor {
 
 namespace {
@@ -123,6 +126,61 @@ Maze Maze::fromText(const std::string &text, LevelResult *result, char separator
 Maze Maze::fromFile(const std::string &path, LevelResult *result, char separator)
 {
     return readTwice([&](Board &b) { return readLevelFile(path, b, separator); }, result);
+}
+
+Maze Maze::fromBytes(const std::string &bytes, LevelResult *result, char separator)
+{
+    return readTwice([&](Board &b) { return readLevelBytes(bytes, b, separator); }, result);
+}
+
+OpenedMaze openMaze(const std::string &path, char separator)
+{
+    OpenedMaze out;
+    const LevelOpenCheck check = checkLevelFileToOpen(path);
+    out.target = check.target;
+    switch (check.kind) {
+    case LevelOpenCheck::Fine: break;
+    case LevelOpenCheck::Missing: out.refused = dotrun::texts::pathReason(path, ENOENT); break;
+    case LevelOpenCheck::Dangling:
+        out.refused = dotrun::texts::pathReason(check.target, ENOENT);
+        out.dangling = true;
+        break;
+    case LevelOpenCheck::LinkLoop: out.refused = texts::LinkLoop; break;
+    case LevelOpenCheck::Directory: out.refused = dotrun::texts::ErrIsDirectory; break;
+    case LevelOpenCheck::Device: out.refused = texts::DeviceNotMaze; break;
+    case LevelOpenCheck::NotRegular: out.refused = texts::NotAFileNotMaze; break;
+    case LevelOpenCheck::Unreadable: out.refused = dotrun::texts::pathReason(check.target, check.error); break;
+    case LevelOpenCheck::TooLarge: out.refused = texts::levelTooLarge(check.size, MaxOpenedLevelBytes); break;
+    }
+    if (out.refused.empty())
+        out.maze = Maze::fromFile(path, &out.read, separator);
+    return out;
+}
+
+OpenedMaze readMazeFrom(int fd, char separator)
+{
+    OpenedMaze out;
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            out.refused = dotrun::texts::systemReason(errno);
+            return out;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        // More than any level file: refused without reading on to the end.
+        if (bytes.size() > static_cast<std::size_t>(MaxOpenedLevelBytes)) {
+            out.refused = texts::inputTooLarge(MaxOpenedLevelBytes);
+            return out;
+        }
+    }
+    out.maze = Maze::fromBytes(bytes, &out.read, separator);
+    return out;
 }
 
 std::string Maze::toText() const

@@ -31,6 +31,9 @@ public:
     // cells read before it, and the result says what went wrong.
     static Maze fromText(const std::string &text, LevelResult *result, char separator = '.');
     static Maze fromFile(const std::string &path, LevelResult *result, char separator = '.');
+    // The same over a level file's bytes held in memory: a text without a
+    // single cell is the fault Empty, as for a file.
+    static Maze fromBytes(const std::string &bytes, LevelResult *result, char separator = '.');
 
     // The level file text: ASCII digits, "-" and "|", CR LF after every line.
     // Every cell of columns 0..20, rows 0..16 is written, a cell not given as
@@ -58,6 +61,27 @@ private:
     std::array<i16, BoardCols * BoardRows> codes_{};
     std::array<bool, BoardCols * BoardRows> given_{};
 };
+
+// A level file opened for the editor and --check-maze, the one reader of
+// both. What the path names is looked at first, so that the reason names the
+// real cause (a folder, a FIFO, a device, a link loop or a dangling link, a
+// missing or unreadable file), and a file too large for a maze is refused
+// with its size before anything of it is read.
+struct OpenedMaze {
+    Maze maze;
+    // Why nothing was read (in Russian, without the file's name); empty when
+    // the file was read. Then `read` is the game's reader's result on it.
+    std::string refused;
+    LevelResult read;
+    bool dangling = false;  // refused as a symbolic link to a file that is not there
+    std::string target;     // the file after the path's links
+    bool ok() const { return refused.empty() && read.ok(); }
+};
+// path is in the file system's encoding.
+OpenedMaze openMaze(const std::string &path, char separator = '.');
+// A maze on a file descriptor (standard input), read to its end but never
+// more than the largest level file the editor opens.
+OpenedMaze readMazeFrom(int fd, char separator = '.');
 
 // Writes the text to the file at path as saveLevelFile does (LevelSave.h),
 // without replacing a read-only file. False with errno's value in *error on

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int Cells = BoardCols * BoardRows;
 constexpr int Directions = 4;
-constexpr int States = Cells * Directions;
+constexpr int States = Cells * Directions * 2;
 using CellSet = std::bitset<Cells>;
 
 constexpr int cellIndex(int x, int y)
@@ -23,39 +23,92 @@ constexpr Cell cellAt(int i)
     return {i % BoardCols, i / BoardCols};
 }
 
-// A state between two ticks: the runner's cell and direction.
-constexpr int stateIndex(int x, int y, i16 dir)
+// A state between two ticks: the runner's cell and direction, and whether
+// it has stood in (21, 6), which its leaving has cleared.
+constexpr int stateIndex(int x, int y, i16 dir, bool cleared)
 {
-    return cellIndex(x, y) * Directions + (dir - DirLeft);
+    return (cellIndex(x, y) * Directions + (dir - DirLeft)) * 2 + (cleared ? 1 : 0);
 }
 constexpr int stateCell(int s)
 {
-    return s / Directions;
+    return s / (Directions * 2);
 }
 constexpr i16 stateDir(int s)
 {
-    return static_cast<i16>(DirLeft + s % Directions);
+    return static_cast<i16>(DirLeft + s / 2 % Directions);
+}
+constexpr bool stateCleared(int s)
+{
+    return s % 2 != 0;
 }
 
-// The board as the runner meets it at level 1: its start cell is floor once
-// it has left it, and the house centre is floor once ghost 0 has left it for
-// the exit. From level 2 on the waiting ghosts follow and leave their cells
-// as floor too.
-Board runnerBoard(const Maze &m, bool laterLevels)
+constexpr std::array<Cell, 3> HouseCells{{{HouseCentreX, HouseRow}, {LeftWaitX, HouseRow}, {RightWaitX, HouseRow}}};
+
+// Whether a ghost on the exit cell can step on from it, to some side.
+bool exitLeadsOn(const Board &b)
 {
-    Board b;
+    bool onward = false;
+    for (const auto &[x, y] : {std::pair{HouseExitX - 1, HouseExitY}, std::pair{HouseExitX + 1, HouseExitY},
+                               std::pair{HouseExitX, HouseExitY - 1}, std::pair{HouseExitX, HouseExitY + 1}})
+        onward = onward || ghostMayStep(b(x, y));
+    return onward;
+}
+
+// The board the runner meets at a level where ghosts 0 to lastGhost move:
+// the house rules played through for them, each ghost that reaches the exit
+// cell stepping out of the way (it puts back what it covered there), and its
+// start cell floor once it has left it. A ghost that can never leave stays
+// where the rules leave it: its cell is closed to the runner (closed by its
+// code, or open and deadly: the runner that steps in is caught).
+struct LevelBoard {
+    Board board;
+    std::vector<Cell> parked;
+};
+
+LevelBoard levelBoard(const Maze &m, int lastGhost)
+{
+    LevelBoard out;
+    Board &b = out.board;
     for (int y = 0; y < BoardRows; ++y)
         for (int x = 0; x < BoardCols; ++x)
             b(x, y) = m.code(x, y);
     b(PlayerStartX, PlayerStartY) = CellEmpty;
-    if (ghostMayMoveInHouse(m.code(HouseExitX, HouseExitY))) {
-        b(HouseCentreX, HouseRow) = CellEmpty;
-        if (laterLevels) {
-            b(LeftWaitX, HouseRow) = CellEmpty;
-            b(RightWaitX, HouseRow) = CellEmpty;
+    const bool leadsOn = exitLeadsOn(b);
+    std::array<Cell, 3> at = HouseCells;
+    std::array<bool, 3> gone{};
+    // Each round is one tick of the house rules; three ghosts are out (or
+    // for good in) after a few.
+    for (int round = 0; round < 8; ++round)
+        for (int i = 0; i <= lastGhost; ++i) {
+            auto &[x, y] = at[static_cast<std::size_t>(i)];
+            if (gone[static_cast<std::size_t>(i)])
+                continue;
+            if (y == HouseRow && (x == LeftWaitX || x == RightWaitX)) {
+                if (ghostMayMoveInHouse(b(HouseCentreX, HouseRow))) {
+                    b(HouseCentreX, HouseRow) = CellGhostRed;
+                    b(x, y) = CellEmpty;
+                    x = HouseCentreX;
+                }
+            } else if (y == HouseRow && x == HouseCentreX) {
+                if (ghostMayMoveInHouse(b(HouseExitX, HouseExitY))) {
+                    const i16 under = b(HouseExitX, HouseExitY);
+                    b(HouseExitX, HouseExitY) = b(HouseCentreX, HouseRow);
+                    b(HouseCentreX, HouseRow) = CellEmpty;
+                    y = HouseExitY;
+                    if (leadsOn) {
+                        b(HouseExitX, HouseExitY) = under;
+                        gone[static_cast<std::size_t>(i)] = true;
+                    }
+                }
+            }
         }
-    }
-    return b;
+    for (int i = 0; i <= lastGhost; ++i)
+        if (!gone[static_cast<std::size_t>(i)]) {
+            const auto [x, y] = at[static_cast<std::size_t>(i)];
+            b(x, y) = CellGhostRed;
+            out.parked.push_back({x, y});
+        }
+    return out;
 }
 
 struct GhostReach {
@@ -67,7 +120,7 @@ struct GhostReach {
 
 // The cells the ghosts can reach from the exit cell by ordinary steps, every
 // step their rules allow under some course of the game, on the board of the
-// later levels (every ghost out of the house). A step into a house cell
+// levels where all three move (every ghost out of the house). A step into a house cell
 // hands the ghost back to the house rules, which take it out by the exit.
 GhostReach ghostReach(const Board &b, const Maze &m)
 {
@@ -110,8 +163,8 @@ GhostReach ghostReach(const Board &b, const Maze &m)
 // The runner's moves from every state: the ones it makes by its own choice
 // of direction, and the ones it makes when a ghost stands in its way.
 struct RunnerGraph {
-    std::array<std::vector<int>, States> own;
-    std::array<std::vector<int>, States> blocked;
+    std::vector<std::vector<int>> own = std::vector<std::vector<int>>(States);
+    std::vector<std::vector<int>> blocked = std::vector<std::vector<int>>(States);
 };
 
 void addEdge(std::vector<int> &edges, int to)
@@ -125,6 +178,10 @@ void movesFrom(int s, const Board &b, const CellSet &ghostCells, RunnerGraph &g)
 {
     const auto [x, y] = cellAt(stateCell(s));
     const i16 dir = stateDir(s);
+    // (21, 6) holds what the maze gives there until the runner has stood in
+    // it; the cell it leaves is floor.
+    const bool waitCellClosed = !playerMayEnter(b(TunnelWaitX, TunnelRow));
+    const bool cleared = stateCleared(s);
 
     // The cells a ghost may stand on that the move can read.
     std::vector<int> ghostly;
@@ -148,6 +205,8 @@ void movesFrom(int s, const Board &b, const CellSet &ghostCells, RunnerGraph &g)
             for (std::size_t k = 0; k < ghostly.size(); ++k)
                 if ((mask >> k & 1u) && ghostly[k] == i)
                     return CellGhostRed;
+            if (cleared && cx == TunnelWaitX && cy == TunnelRow)
+                return CellEmpty;
             return b(cx, cy);
         };
         for (i16 wanted = DirLeft; wanted <= DirUp; ++wanted) {
@@ -157,7 +216,8 @@ void movesFrom(int s, const Board &b, const CellSet &ghostCells, RunnerGraph &g)
             // made only when the move goes on to column 0).
             if (!Board::inside(p.x, p.y))
                 continue;
-            const int to = stateIndex(p.x, p.y, p.dir);
+            const bool nowCleared = cleared || (waitCellClosed && p.x == TunnelWaitX && p.y == TunnelRow);
+            const int to = stateIndex(p.x, p.y, p.dir, nowCleared);
             addEdge(mask == 0 ? g.own[static_cast<std::size_t>(s)] : g.blocked[static_cast<std::size_t>(s)], to);
         }
     }
@@ -235,7 +295,7 @@ std::vector<int> reachable(const RunnerGraph &g, bool withGhosts)
     std::vector<bool> seen(States, false);
     std::vector<int> order;
     for (i16 dir : {DirLeft, DirRight}) {
-        const int s = stateIndex(PlayerStartX, PlayerStartY, dir);
+        const int s = stateIndex(PlayerStartX, PlayerStartY, dir, false);
         if (!seen[static_cast<std::size_t>(s)]) {
             seen[static_cast<std::size_t>(s)] = true;
             order.push_back(s);
@@ -274,8 +334,8 @@ RunnerReach runnerReach(const Board &b, const CellSet &ghostCells)
             todo.push_back(s);
         }
     };
-    build(stateIndex(PlayerStartX, PlayerStartY, DirLeft));
-    build(stateIndex(PlayerStartX, PlayerStartY, DirRight));
+    build(stateIndex(PlayerStartX, PlayerStartY, DirLeft, false));
+    build(stateIndex(PlayerStartX, PlayerStartY, DirRight, false));
     while (!todo.empty()) {
         const int s = todo.front();
         todo.pop_front();
@@ -288,7 +348,9 @@ RunnerReach runnerReach(const Board &b, const CellSet &ghostCells)
 
     RunnerReach r;
     CellSet own;
+    std::vector<bool> ownState(States, false);
     for (int s : reachable(g, false)) {
+        ownState[static_cast<std::size_t>(s)] = true;
         const auto c = static_cast<std::size_t>(stateCell(s));
         if (!own.test(c)) {
             own.set(c);
@@ -326,7 +388,7 @@ RunnerReach runnerReach(const Board &b, const CellSet &ghostCells)
         const auto p = static_cast<std::size_t>(parts.of[static_cast<std::size_t>(s)]);
         return (leadsTo[p] & own) != own;
     };
-    std::array<std::vector<int>, States> into;
+    std::vector<std::vector<int>> into(States);
     for (int s : all)
         for (int w : g.own[static_cast<std::size_t>(s)])
             into[static_cast<std::size_t>(w)].push_back(s);
@@ -364,6 +426,10 @@ RunnerReach runnerReach(const Board &b, const CellSet &ghostCells)
                                 [&](int v) { return v < w && stateCell(v) == stateCell(w); });
         }));
         t.at = t.cells.front();
+        t.needsGhost = true;
+        for (int w : all)
+            if (leads[static_cast<std::size_t>(w)] && ownState[static_cast<std::size_t>(w)])
+                t.needsGhost = false;
         r.traps.push_back(std::move(t));
     }
     return r;
@@ -374,36 +440,56 @@ RunnerReach runnerReach(const Board &b, const CellSet &ghostCells)
 MazeReach analyseReach(const Maze &m)
 {
     MazeReach out;
-    const Board first = runnerBoard(m, false);
-    const Board later = runnerBoard(m, true);
-    const GhostReach ghosts = ghostReach(later, m);
+    const std::array<LevelBoard, 3> boards{levelBoard(m, 0), levelBoard(m, 1), levelBoard(m, 2)};
+    const GhostReach ghosts = ghostReach(boards[2].board, m);
     out.ghostsLeave = ghosts.leave;
+    out.exitLeadsOn = exitLeadsOn(boards[2].board);
     out.ghosts = ghosts.order;
     out.houseLoop = ghosts.loop;
 
-    const RunnerReach level1 = runnerReach(first, ghosts.cells);
-    out.runner = level1.cells;
-    out.traps = level1.traps;
-    // From level 2 on the house's waiting cells are floor too; a trap that
-    // opens there counts as well.
-    if (later.cells() != first.cells())
-        for (Trap &t : runnerReach(later, ghosts.cells).traps)
-            if (std::none_of(out.traps.begin(), out.traps.end(), [&](const Trap &u) { return u.at == t.at; }))
-                out.traps.push_back(std::move(t));
+    for (std::size_t k = 0; k < boards.size(); ++k) {
+        const Board &b = boards[k].board;
+        LevelReach level;
+        level.level = static_cast<int>(k) + 1;
+        level.parked = boards[k].parked;
+        // A board the same as an earlier level's plays the same.
+        const auto same = std::find_if(out.levels.begin(), out.levels.end(), [&](const LevelReach &l) {
+            return boards[static_cast<std::size_t>(l.level - 1)].board == b;
+        });
+        if (same != out.levels.end()) {
+            level.runner = same->runner;
+            level.traps = same->traps;
+        } else {
+            RunnerReach r = runnerReach(b, ghosts.cells);
+            level.runner = std::move(r.cells);
+            level.traps = std::move(r.traps);
+        }
+        CellSet reached;
+        for (const auto &[x, y] : level.runner)
+            reached.set(static_cast<std::size_t>(cellIndex(x, y)));
+        for (int y = 0; y < BoardRows; ++y)
+            for (int x = 0; x < BoardCols; ++x) {
+                if (m.code(x, y) != CellDot || (x == PlayerStartX && y == PlayerStartY))
+                    continue;
+                if (b(x, y) != CellDot) {
+                    level.erased.push_back({x, y});
+                    level.missed.push_back({x, y});
+                } else {
+                    (reached.test(static_cast<std::size_t>(cellIndex(x, y))) ? level.eatable : level.missed)
+                        .push_back({x, y});
+                }
+            }
+        out.levels.push_back(std::move(level));
+    }
 
-    CellSet reached;
-    for (const auto &[x, y] : out.runner) {
-        reached.set(static_cast<std::size_t>(cellIndex(x, y)));
+    const LevelReach &first = out.levels.front();
+    out.runner = first.runner;
+    out.eatable = first.eatable;
+    out.missed = first.missed;
+    out.traps = first.traps;
+    for (const auto &[x, y] : out.runner)
         if (ghosts.cells.test(static_cast<std::size_t>(cellIndex(x, y))))
             out.ghostsMeetRunner = true;
-    }
-    for (int y = 0; y < BoardRows; ++y)
-        for (int x = 0; x < BoardCols; ++x) {
-            if (m.code(x, y) != CellDot || (x == PlayerStartX && y == PlayerStartY))
-                continue;
-            const bool eatable = reached.test(static_cast<std::size_t>(cellIndex(x, y))) && first(x, y) == CellDot;
-            (eatable ? out.eatable : out.missed).push_back({x, y});
-        }
     return out;
 }
 

@@ -118,7 +118,7 @@ echo "Play starts the game with --maze and the edited maze"
 key ctrl+m
 wait_for 10 test -s "$XDG_DATA_HOME/dotrun/map.dat" || fail "Use as my maze wrote no map.dat"
 cmp -s "$XDG_DATA_HOME/dotrun/map.dat" "$WORK/mine.dat" || fail "Use as my maze wrote another maze"
-find_box() { BOX="$(xdotool search --onlyvisible --name '^Dotrun$' 2>/dev/null | head -n 1)"; [ -n "$BOX" ]; }
+find_box() { BOX="$(xdotool search --onlyvisible --name '^Dotrun: редактор лабиринта$' 2>/dev/null | head -n 1)"; [ -n "$BOX" ]; }
 wait_for 10 find_box || fail "no message after Use as my maze"
 timeout 3 xdotool windowactivate --sync "$BOX" >/dev/null 2>&1 || true
 key Return

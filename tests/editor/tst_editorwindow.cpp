@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QTimer>
 #include <QtTest>
 
@@ -224,17 +225,20 @@ private slots:
         if (faulty) {
             window.selectTool(Tool::Raw);
             window.findChild<QSpinBox *>()->setValue(CellWallHorizontal);
-            QTest::mouseClick(window.canvas(), Qt::LeftButton, {}, window.canvas()->cellCentre(HouseExitX, HouseExitY));
+            // A dot walled over: 211 are left.
+            QTest::mouseClick(window.canvas(), Qt::LeftButton, {}, window.canvas()->cellCentre(1, 16));
             QVERIFY(!playable(window.findings()));
         }
         QStringList asked;
         QString told;
         for (const QString &a : answers)
             answer(a, &asked);
+        QString toldTitle;
         if (written)
             whenModal([&](QWidget *w) {
                 if (auto *box = qobject_cast<MessageDialog *>(w)) {
                     told = box->label()->text();
+                    toldTitle = box->windowTitle();
                     box->okButton()->click();
                 }
             });
@@ -251,7 +255,92 @@ private slots:
             QVERIFY(told.contains(QDir::toNativeSeparators(target)));
             QVERIFY(told.contains(dir.filePath("no-game")));
             QVERIFY(told.contains(portable ? "переносная копия" : "установленная игра"));
+            // The box is the editor's, and the maze is that file now.
+            QCOMPARE(toldTitle, QStringLiteral("Dotrun: редактор лабиринта"));
+            QVERIFY(window.windowTitle().startsWith("map.dat"));
+            QVERIFY(!window.isWindowModified());
+        } else {
+            QVERIFY(window.windowTitle().startsWith("без имени"));
         }
+    }
+
+    // A question shows a long path on one line, laid out as its label lays
+    // out its text.
+    void questionKeepsPathWhole()
+    {
+        QTemporaryDir dir;
+        const QString deep = dir.filePath("a-portable-copy/of-the-game");
+        QVERIFY(QDir().mkpath(deep));
+        EditorEnvironment env = environment(dir);
+        env.gameProgram = QDir(deep).filePath("dotrun");
+        write(QDir(deep).filePath("map.dat"), "0|\r\n");
+        EditorWindow window(env);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.newFromShipped();
+        QList<QPair<int, int>> pathLines;  // the lines of each path's first and last character
+        whenModal([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            QVERIFY2(box, "not a question");
+            auto *label = box->findChild<QLabel *>("qt_msgbox_label");
+            QVERIFY(label);
+            const QString text = label->text();
+            QTextLayout layout(text, label->font());
+            QTextOption option;
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+                line.setLineWidth(label->contentsRect().width());
+            layout.endLayout();
+            auto lineOf = [&](qsizetype at) {
+                for (int k = 0; k < layout.lineCount(); ++k)
+                    if (at < layout.lineAt(k).textStart() + layout.lineAt(k).textLength())
+                        return k;
+                return -1;
+            };
+            for (qsizetype open = text.indexOf("«"); open >= 0; open = text.indexOf("«", open + 1))
+                pathLines.append({lineOf(open), lineOf(text.indexOf("»", open))});
+            box->reject();
+        });
+        QTest::keyClick(&window, Qt::Key_M, Qt::ControlModifier);
+        QTRY_COMPARE(pathLines.size(), 2);
+        for (const auto &[first, last] : pathLines)
+            QCOMPARE(first, last);
+    }
+
+    // Ctrl+O starts where a maze of the game is: a portable copy's folder,
+    // else the user's data folder if there is one, else home; it makes no
+    // folder, also when it is cancelled.
+    void openDialogStart_data()
+    {
+        QTest::addColumn<bool>("portable");
+        QTest::newRow("portable copy") << true;
+        QTest::newRow("installed, no data folder yet") << false;
+    }
+    void openDialogStart()
+    {
+        QFETCH(bool, portable);
+        QTemporaryDir dir;
+        if (portable)
+            write(dir.filePath("map.dat"), "0|\r\n");
+        EditorWindow window(environment(dir));
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.newFromShipped();
+        QString folder;
+        whenModal([&](QWidget *w) {
+            auto *d = qobject_cast<QFileDialog *>(w);
+            QVERIFY2(d, "not a file dialog");
+            folder = d->directory().absolutePath();
+            d->reject();
+        });
+        QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+        QTRY_VERIFY(!folder.isEmpty());
+        QCOMPARE(folder, portable ? QDir(dir.path()).absolutePath() : QDir::home().absolutePath());
+        QVERIFY(!QFileInfo::exists(dir.filePath("data")));
     }
 
     // The real rule of where the game being used reads: the portable copy's
@@ -299,7 +388,10 @@ private slots:
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
+        // At 100 % already: the window keeps its size.
+        const QSize opened = window.size();
         QTest::keyClick(&window, Qt::Key_1, Qt::ControlModifier);
+        QCOMPARE(window.size(), opened);
         const QSize small = window.size();
         QTest::keyClick(&window, Qt::Key_2, Qt::ControlModifier);
         QTRY_VERIFY(window.size().height() > small.height());

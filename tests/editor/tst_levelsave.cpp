@@ -1,6 +1,7 @@
 // The editor's save keeps what the user has: links followed, hard links kept,
-// owner, group and mode (without setuid/setgid) kept, a read-only file
-// replaced only when the user agrees, and nothing left beside the file.
+// owner, group and mode (without setuid/setgid) kept, a read-only file or
+// another user's replaced only when the user agrees, and nothing left beside
+// the file.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,6 +11,7 @@
 
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "Leftovers.h"
@@ -174,6 +176,51 @@ private slots:
             QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QString &name : left)
             QVERIFY2(!name.contains(".dotrun-"), qPrintable(name));
+    }
+
+    // A user saving over another user's file (root's 0644 file in a folder
+    // the user may write) is asked first, whatever the mode bits say: kept
+    // on "no", replaced on "yes".
+    void anotherUsersFileAsks_data()
+    {
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("kept") << false;
+        QTest::newRow("replaced") << true;
+    }
+    void anotherUsersFileAsks()
+    {
+        QFETCH(bool, agree);
+        if (::geteuid() != 0)
+            QSKIP("only root may act as another user here");
+        QTemporaryDir dir;
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0777) == 0);
+        const QString path = dir.filePath("map.dat");
+        put(path, Old);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+        const std::string file = QFile::encodeName(path).toStdString();
+        QVERIFY(!fileOfAnother(file));
+
+        // The save runs as nobody, in a child; its status tells what it saw.
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(100);
+            std::string owner;
+            const bool other = fileOfAnother(file, &owner) && owner == "root";
+            int asked = 0;
+            const LevelSave r = saveLevelFile(file, New, [&] {
+                ++asked;
+                return agree;
+            });
+            ::_exit((other ? 1 : 0) | (asked == 1 ? 2 : 0) | (r.ok ? 4 : 0) | (r.declined ? 8 : 0));
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 1 | 2 | (agree ? 4 : 8));
+        QCOMPARE(contents(path), agree ? New : Old);
+        QCOMPARE(statOf(path).st_uid, agree ? uid_t(65534) : uid_t(0));
     }
 
     // Opening names the real cause before anything is read; a huge file is

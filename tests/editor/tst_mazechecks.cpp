@@ -9,6 +9,7 @@
 
 #include "GameWithoutGhosts.h"
 #include "MazeChecks.h"
+#include "MazeReach.h"
 #include "RuleMazes.h"
 
 using namespace dotrun;
@@ -78,20 +79,32 @@ private slots:
             << QList<QList<int>>{{10, 8, 1}} << Topic::StartCell << Severity::Warning << 212 << QList<int>{10, 8};
         QTest::newRow("no runner at the start")
             << QList<QList<int>>{{10, 8, 0}} << Topic::StartCell << Severity::Note << 212 << QList<int>{10, 8};
-        // A ghost leaves the centre only for an exit cell below 3.
-        QTest::newRow("exit walled") << QList<QList<int>>{{10, 4, 16}} << Topic::HouseExit << Severity::Fault << 212
+        // A ghost leaves the centre only for an exit cell below 3. Ghosts
+        // that stay in leave a level without danger, which still ends.
+        QTest::newRow("exit walled") << QList<QList<int>>{{10, 4, 16}} << Topic::HouseExit << Severity::Warning << 212
                                      << QList<int>{10, 4};
         QTest::newRow("exit on a dot") << QList<QList<int>>{{10, 4, 1}} << Topic::HouseExit << Severity::Fine << 213
                                        << QList<int>{};
         QTest::newRow("exit on the runner")
-            << QList<QList<int>>{{10, 4, 4}} << Topic::HouseExit << Severity::Fault << 212 << QList<int>{10, 4};
+            << QList<QList<int>>{{10, 4, 4}} << Topic::HouseExit << Severity::Warning << 212 << QList<int>{10, 4};
         // Out on the exit cell, a ghost steps on only to a code below 7.
         QTest::newRow("exit a dead end") << QList<QList<int>>{{9, 4, 12}, {11, 4, 11}} << Topic::HouseExit
-                                         << Severity::Fault << 212 << QList<int>{10, 4};
+                                         << Severity::Warning << 212 << QList<int>{10, 4};
         QTest::newRow("exit beside a runner code")
             << QList<QList<int>>{{9, 4, 6}, {11, 4, 11}} << Topic::HouseExit << Severity::Fine << 212 << QList<int>{};
-        QTest::newRow("centre without a ghost")
-            << QList<QList<int>>{{10, 6, 0}} << Topic::GhostCodes << Severity::Warning << 212 << QList<int>{10, 6};
+        // The first ghost carries the centre's code out: a floor code lets
+        // the runner walk into it and lose the dot it covers.
+        QTest::newRow("centre floor") << QList<QList<int>>{{10, 6, 0}} << Topic::GhostCodes << Severity::Fault << 212
+                                      << QList<int>{10, 6};
+        // A dot's look is eaten as a dot, which makes up for the one lost.
+        QTest::newRow("centre a dot") << QList<QList<int>>{{10, 6, 1}} << Topic::GhostCodes << Severity::Warning << 212
+                                      << QList<int>{10, 6};
+        // Ghosts that never meet the runner cannot be walked into.
+        QTest::newRow("centre floor, ghosts apart")
+            << QList<QList<int>>{{10, 6, 0}, {8, 4, 16}, {12, 4, 16}, {0, 6, 1}, {20, 6, 1}} << Topic::GhostCodes
+            << Severity::Warning << 212 << QList<int>{10, 6};
+        QTest::newRow("centre a runner code")
+            << QList<QList<int>>{{10, 6, 5}} << Topic::GhostCodes << Severity::Warning << 212 << QList<int>{10, 6};
         QTest::newRow("waiting cell without a ghost")
             << QList<QList<int>>{{11, 6, 20}} << Topic::GhostCodes << Severity::Note << 212 << QList<int>{11, 6};
         QTest::newRow("house picture elsewhere")
@@ -170,22 +183,29 @@ private slots:
         }
         QCOMPARE(playable(found), r.playable);
 
-        // The game itself on the maze: the dots real ticks reach, whether it
-        // traps the runner, and a level completed where the checks pass.
+        // The game itself on the maze at levels 1, 2 and 3 (as every later
+        // level plays like one of them): the dots real ticks reach, whether
+        // it traps the runner, and each level completed where the checks pass.
         QTemporaryDir dir;
         const std::string path = dir.filePath("map.dat").toStdString();
         int error = 0;
         QVERIFY(writeLevelFile(path, m.toText(), &error));
-        Board board;
-        for (int y = 0; y < BoardRows; ++y)
-            for (int x = 0; x < BoardCols; ++x)
-                board(x, y) = m.code(x, y);
-        const test::ghostless::Played game = test::ghostless::play(path, board);
-        QVERIFY(!game.drift);
-        QCOMPARE(game.reachableDots, r.dots);
-        QCOMPARE(game.trap, about(found, Topic::Trap) != nullptr);
-        if (r.playable)
-            QVERIFY(game.completed);
+        const MazeReach reach = analyseReach(m);
+        QCOMPARE(reach.levels.size(), std::size_t(3));
+        for (int level = 1; level <= 3; ++level) {
+            const LevelReach &checked = reach.levels[static_cast<std::size_t>(level - 1)];
+            const test::ghostless::Played game = test::ghostless::play(path, level);
+            QVERIFY(!game.drift);
+            QCOMPARE(game.reachableDots, static_cast<int>(checked.eatable.size()));
+            const bool trapOwnMoves =
+                std::any_of(checked.traps.begin(), checked.traps.end(), [](const Trap &t) { return !t.needsGhost; });
+            QCOMPARE(game.trap, trapOwnMoves);
+            if (r.playable)
+                QVERIFY2(game.completed, qPrintable(QStringLiteral("level %1").arg(level)));
+            if (static_cast<int>(checked.eatable.size()) < DotsPerLevel)
+                QVERIFY(!game.completed);
+        }
+        QCOMPARE(reach.levels.front().eatable.size(), static_cast<std::size_t>(r.dots));
     }
 
     // The house centre opens once the first ghost has left through the

@@ -41,7 +41,7 @@ inline int cellOf(int k)
 
 struct Played {
     bool trap = false;       // a reachable state that no longer reaches every reachable cell
-    int reachableDots = 0;   // dots on the cells of reachable states
+    int reachableDots = 0;   // dots on the cells of reachable states, once the house rules have run
     int eaten = 0;           // dots the planner ate in its one life
     bool completed = false;  // the level completed
     bool drift = false;      // a planned tick did not go where the real tick had gone before
@@ -57,28 +57,52 @@ inline GameState after(const GameState &from, i16 wanted, QuietHost &host)
     return s;
 }
 
-// Plays the level file at path, whose cells are initial.
-inline Played play(const std::string &path, const Board &initial)
+// Plays the level file at path at a level (1, 2 or 3: one, two or three
+// ghosts move, as at every level after them).
+inline Played play(const std::string &path, int level = 1)
 {
     QuietHost host;
     host.path = path;
     Played out;
 
-    // The two starts (heading left or right), with ghost 0 out of the house
-    // and then out of the way: it leaves the centre as at the first tick and
-    // is taken off the exit cell, which gets back what it covered.
+    // The two starts (heading left or right), with the ghosts of the level
+    // out of the house and then out of the way: the house rules move them as
+    // at the first ticks, and each that lands on the exit cell is taken off
+    // it, which gets back what it covered. One that cannot step on from the
+    // exit stays there, as it would.
     std::vector<GameState> starts;
     for (float heading : {0.25f, 0.75f}) {
         GameState s;
         host.heading = heading;
         Game g(s, host);
-        s.level = 1;
+        s.level = static_cast<i16>(level);
         s.lives = 3;
         if (!g.start())
             return out;
-        g.moveGhost(0);
-        if (s.ghostY[0] == HouseExitY)
-            s.board(HouseExitX, HouseExitY) = s.ghostUnder[0];
+        std::array<bool, 3> gone{};
+        for (int round = 0; round < 8; ++round)
+            for (int i = 0; i < level; ++i) {
+                if (gone[static_cast<std::size_t>(i)])
+                    continue;
+                g.moveGhost(i);
+                if (s.ghostX[i] == HouseExitX && s.ghostY[i] == HouseExitY) {
+                    bool onward = false;
+                    for (const auto &[x, y] :
+                         {std::pair{HouseExitX - 1, HouseExitY}, std::pair{HouseExitX + 1, HouseExitY},
+                          std::pair{HouseExitX, HouseExitY - 1}, std::pair{HouseExitX, HouseExitY + 1}})
+                        onward = onward || ghostMayStep(s.board(x, y));
+                    if (onward) {
+                        s.board(HouseExitX, HouseExitY) = s.ghostUnder[i];
+                        gone[static_cast<std::size_t>(i)] = true;
+                    }
+                }
+            }
+        // A ghost of the level that cannot leave stays where it is and
+        // catches the runner that steps into its cell; without the ghosts'
+        // moves that cell is closed to the runner instead.
+        for (int i = 0; i < level; ++i)
+            if (!gone[static_cast<std::size_t>(i)] && playerMayEnter(s.board(s.ghostX[i], s.ghostY[i])))
+                s.board(s.ghostX[i], s.ghostY[i]) = CellGhostRed;
         s.lastGhost = -1;
         starts.push_back(s);
     }
@@ -124,7 +148,8 @@ inline Played play(const std::string &path, const Board &initial)
         if ((cellsFrom(k) & all) != all)
             out.trap = true;
     for (int i = 0; i < Cells; ++i)
-        if (all.test(static_cast<std::size_t>(i)) && initial.cells()[static_cast<std::size_t>(i)] == CellDot &&
+        if (all.test(static_cast<std::size_t>(i)) &&
+            starts.front().board.cells()[static_cast<std::size_t>(i)] == CellDot &&
             i != PlayerStartY * BoardCols + PlayerStartX)
             ++out.reachableDots;
 
@@ -159,9 +184,9 @@ inline Played play(const std::string &path, const Board &initial)
         std::reverse(path.begin(), path.end());
         for (const auto &[expect, w] : path) {
             s.wantedDir = w;
-            const int level = s.level;
+            const int before = s.level;
             g.tick();
-            if (s.level != level) {
+            if (s.level != before) {
                 out.completed = true;
                 out.eaten = DotsPerLevel;
                 return out;

@@ -75,6 +75,36 @@ inline const std::vector<RuleMaze> &ruleMazes()
         // (10, 5) open: from the exit a ghost can step back down into the
         // house centre, and the house rules take it out again.
         {"the exit loops back", {{10, 5, 0}}, Topic::HouseLoop, true, Severity::Warning, 10, 5, 212, true},
+        // A dot in the left waiting cell, open to the runner from below
+        // through the centre: eaten at level 1, but from level 2 on ghost 1
+        // leaves the cell for the centre at the first tick and writes floor
+        // there, and 211 dots remain.
+        {"a waiting cell's dot at level 2",
+         {{9, 6, 1}, {10, 7, 0}, {1, 16, 0}},
+         Topic::Dots,
+         true,
+         Severity::Fault,
+         9,
+         6,
+         212,
+         false},
+        // The runner waits in (21, 6), a wall, beyond the closed right end;
+        // its leaving clears the cell, so from the dead end (21, 7) below it
+        // comes back up and goes on by (21, 4) and (20, 4).
+        {"column 21 cleared by the runner",
+         {{20, 6, 16}, {21, 6, 16}, {21, 7, 0}, {21, 5, 0}, {21, 4, 0}, {20, 4, 0}},
+         Topic::Trap,
+         false,
+         Severity::Fault,
+         -1,
+         -1,
+         212,
+         true},
+        // An empty centre: ghost 0 carries floor out as its look, the runner
+        // can walk into it and the dot it covers is lost under the runner.
+        {"the centre's floor ghost", {{10, 6, 0}}, Topic::GhostCodes, true, Severity::Fault, 10, 6, 212, false},
+        // The exit walled: no ghost ever leaves, and every level still ends.
+        {"ghosts never leave", {{10, 4, 16}}, Topic::HouseExit, true, Severity::Warning, 10, 4, 212, true},
     };
     return table;
 }
