@@ -10,8 +10,8 @@
 #include <QtTest>
 
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "Leftovers.h"
