@@ -89,13 +89,13 @@ long long Player::nextClock()
 void Player::inputEnded()
 {
     atEnd_ = true;
-    // A box of the game still open: the game stopped recording while it was
-    // (a signal ended it there). What followed its closing is not in the
-    // recording, so the playback stops at the box.
-    if (!boxes_.empty())
-        halt(PlayerStop::StoppedInBox, current_);
-    else if (unfinished())
+    // A box of the game still open stays open: the game stopped recording
+    // while it was (it was killed, or a signal ended it there), and what
+    // followed its closing is not in the recording.
+    if (unfinished())
         halt(PlayerStop::Unfinished, current_);
+    else if (!boxes_.empty())
+        halt(PlayerStop::StoppedInBox, current_);
 }
 
 bool Player::rewind()

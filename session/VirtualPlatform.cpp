@@ -72,11 +72,12 @@ void VirtualPlatform::showMessage(QWidget *parent, const QString &text)
         onBox(parent, text, false);
 }
 
-void VirtualPlatform::appendScore(QWidget *parent, const std::string &name, std::int16_t score)
+bool VirtualPlatform::appendScore(QWidget *parent, const std::string &name, std::int16_t score)
 {
     Platform::appendScore(parent, name, score);
     if (onScore)
         onScore(name, score);
+    return true;
 }
 
 QString VirtualPlatform::askName(QWidget *)

@@ -66,7 +66,7 @@ public:
     char decimalSeparator() const override { return separator; }
     QString scoreDirectory() const override { return directory; }
     void exitProgram() override;
-    void appendScore(QWidget *parent, const std::string &name, std::int16_t score) override;
+    bool appendScore(QWidget *parent, const std::string &name, std::int16_t score) override;
 
     QString directory;  // the program's directory: score.dat, and map.dat unless levelFile is set
     QString levelFile;

@@ -14,7 +14,7 @@ char systemDecimalSeparator()
     return point.size() == 1 && point.at(0).unicode() < 0x80 ? static_cast<char>(point.at(0).unicode()) : '.';
 }
 
-void Platform::appendScore(QWidget *parent, const std::string &name, std::int16_t score)
+bool Platform::appendScore(QWidget *parent, const std::string &name, std::int16_t score)
 {
     if (observer_)
         observer_->scoreAppended(name, score);
@@ -23,6 +23,7 @@ void Platform::appendScore(QWidget *parent, const std::string &name, std::int16_
     const ScoreFileResult result = dotrun::appendScore(dir, name, score, wait.hook());
     if (!result.ok)
         showMessage(parent, QString::fromStdString(result.error));
+    return true;
 }
 
 }  // namespace dotrun

@@ -54,6 +54,8 @@ public:
     // shows up to date, so that what the observer reads is the state the
     // event meets.
     virtual void beforeObserved() {}
+    // The save that appendScore left waiting is over.
+    virtual void scoreSaved() {}
 };
 
 class Platform : public Services {
@@ -85,8 +87,14 @@ public:
     virtual void exitProgram() = 0;
 
     // Appends the record (name, score) to score.dat in the score directory;
-    // a failure to save is shown as a message over parent.
-    virtual void appendScore(QWidget *parent, const std::string &name, std::int16_t score);
+    // a failure to save is shown as a message over parent. True when the
+    // save is over; false while it waits for another holder's lock on the
+    // main loop: the client's scoreSaved follows once it is over.
+    virtual bool appendScore(QWidget *parent, const std::string &name, std::int16_t score);
+    // The program is ending: the record is saved now (a save waiting for the
+    // lock is taken over) if the lock comes within a short wait. Empty, or
+    // the message that it was not saved.
+    virtual std::string saveBeforeExit(const std::string &, std::int16_t) { return {}; }
 
     // The one observer, or none.
     void setObserver(PlatformObserver *observer) { observer_ = observer; }

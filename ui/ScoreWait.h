@@ -6,10 +6,15 @@
 // painting and timers are served, never the keys or clicks of a window.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
+#include <QElapsedTimer>
+#include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include "ScoreFile.h"
@@ -43,6 +48,49 @@ private:
     QString text_;
     std::unique_ptr<MessageDialog> box_;
     bool givenUp_ = false;
+};
+
+// The save of a finished game's record as a state of the main loop: each
+// try takes the lock only if it is free; while another running copy of the
+// game holds it, the save tries again a few milliseconds later, and from
+// ScoreFileWait::ShowAfterMs on a box in the look of the game's message box
+// says what the game is waiting for, with "Не ждать" (or its close box),
+// which gives the save up. Until the box is up the program's windows take
+// no keys or clicks (the box, once up, is modal): the game goes on only once
+// its record is saved. finished() comes once the save is over.
+class ScoreSave : public QObject {
+    Q_OBJECT
+public:
+    ScoreSave(QWidget *parent, std::string directory, std::string name, std::int16_t score);
+    ~ScoreSave() override;
+
+    // The first try; true when the save is over already (no other holder).
+    bool start();
+    bool over() const { return over_; }
+    const ScoreFileResult &result() const { return result_; }
+
+signals:
+    void finished();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // One try; true when the save is over (saved, or failed for good).
+    bool tryOnce();
+    void retry();
+    void end();
+
+    QPointer<QWidget> parent_;
+    std::string directory_, name_;
+    std::int16_t score_;
+    ScoreFileResult result_;
+    QElapsedTimer waited_;
+    QTimer again_;
+    std::unique_ptr<MessageDialog> box_;
+    bool givenUp_ = false;
+    bool over_ = false;
+    bool filtering_ = false;
 };
 
 }  // namespace dotrun

@@ -116,7 +116,9 @@ std::pair<QString, int> stopText(const PlayerStop &stop)
     case PlayerStop::Unfinished:
         return {QStringLiteral("the recording has no end mark: the game stopped recording here"), 0};
     case PlayerStop::Cut:
-        return {QStringLiteral("the recording is cut off inside this line: the game stopped recording before it"), 0};
+        return {QStringLiteral("the recording has no end mark and is cut off inside this line: the game stopped "
+                               "recording before it"),
+                0};
     case PlayerStop::StoppedInBox:
         return {QStringLiteral("the recording ends while a message box is open: the game stopped recording here"), 0};
     }
