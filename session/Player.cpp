@@ -179,10 +179,12 @@ bool Player::boxOpened(QWidget *parent, const QString &text, bool game)
     if (opening && opening->op != Op::Box)
         halt(PlayerStop::UnexpectedBox, *opening);
     // Where the recording ends, or goes another way, the box closes here.
-    if (!opening || opening->op != Op::Box || !take()) {
+    std::optional<Command> box;
+    if (!opening || opening->op != Op::Box || !(box = take())) {
         front_.messageClosed();
         return true;
     }
+    current_ = *box;
     boxes_.push_back(game);
     return false;
 }

@@ -9,13 +9,16 @@
 #    within a second, and says on standard error that the record was not
 #    saved.
 #
-#   signal_boxes.sh BIN_DIR REPLAY_TOOL SCORE_APPENDER CATCH_MAP
+#   signal_boxes.sh BIN_DIR REPLAY_TOOL SCORE_APPENDER CATCH_MAP [CASES]
+#
+# CASES: some of "life over lock" (default all of them).
 set -uo pipefail
 
 BIN_DIR=$1
 TOOL=$2
 APPENDER=$3
 MAP=$4
+CASES=" ${5:-life over lock} "
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$HERE/../xvfb/xsession.sh"
 
@@ -60,10 +63,11 @@ signal_and_wait() {
     STATUS=$?
     APP_PID=
 }
-score_file() { find "$WORK/app" "$HOME" -name score.dat 2>/dev/null | head -n 1; }
+# The game keeps its scores beside the program here.
+SCORES="$WORK/app/score.dat"
 
 # The lost-life box, for each signal: the recording plays to the box.
-for sig in TERM HUP INT; do
+[[ "$CASES" == *" life "* ]] && for sig in TERM HUP INT; do
     start_game "life-$sig"
     wait_box 1
     grep -q '^# message: Осталось' "$REC" || fail "the first box is no lost life"
@@ -86,6 +90,7 @@ for sig in TERM HUP INT; do
 done
 
 # The game-over box: the record is saved.
+[[ "$CASES" == *" over "* ]] && {
 start_game over
 for n in 1 2; do
     wait_box "$n"
@@ -95,21 +100,21 @@ wait_box 3
 grep -q '^# message: Game Over' "$REC" || fail "the third box is not the game over"
 signal_and_wait TERM
 [ "$STATUS" -eq 143 ] || fail "game over + SIGTERM: status $STATUS"
-scores="$(score_file)"
-[ -n "$scores" ] && grep -q '^Tester' "$scores" || fail "game over + SIGTERM: no record in score.dat: $(cat "$WORK/over.log")"
-echo "SIGTERM with the game-over box open: status 143, the record saved in $scores"
+grep -q '^Tester' "$SCORES" 2>/dev/null || fail "game over + SIGTERM: no record in score.dat: $(cat "$WORK/over.log")"
+echo "SIGTERM with the game-over box open: status 143, the record saved"
+}
 
 # The save waits for another holder's lock: the program ends within a second.
-for sig in TERM HUP; do
-    scores="$(score_file)"
-    before="$(cat "$scores")"
+[[ "$CASES" == *" lock "* ]] && for sig in TERM HUP; do
+    [ -f "$SCORES" ] || printf 'Ann\r\n 12 \r\n' >"$SCORES"
+    before="$(cat "$SCORES")"
     start_game "lock-$sig"
     for n in 1 2; do
         wait_box "$n"
         close_box
     done
     wait_box 3
-    "$APPENDER" "$(dirname "$scores")" hold 60000 exclusive >"$WORK/holder.out" &
+    "$APPENDER" "$WORK/app" hold 60000 exclusive >"$WORK/holder.out" &
     HOLDER=$!
     EXIT_HOOKS+=("kill $HOLDER 2>/dev/null || true")
     wait_for 10 grep -q held "$WORK/holder.out" || fail "the lock was not taken"
@@ -123,7 +128,7 @@ for sig in TERM HUP; do
     [ "$TOOK" -le 1000 ] || fail "SIG$sig during the lock wait: the program took $TOOK ms to end"
     grep -q "Результат не сохранён" "$WORK/lock-$sig.log" ||
         fail "SIG$sig during the lock wait: no word that the record was not saved: $(cat "$WORK/lock-$sig.log")"
-    [ "$(cat "$scores")" = "$before" ] || fail "SIG$sig during the lock wait: score.dat changed"
+    [ "$(cat "$SCORES")" = "$before" ] || fail "SIG$sig during the lock wait: score.dat changed"
     echo "SIG$sig while the save waits for the lock: ended in $TOOK ms, status $STATUS, the record not saved"
 done
 echo PASS
