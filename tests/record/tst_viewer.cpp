@@ -185,29 +185,36 @@ private slots:
     void stoppedRecordings();
 };
 
-// PgDn lands on the first lost life; a click on the strip at its start
-// jumps back before it, and the box goes.
+// PgDn lands on the first lost life, Space pauses there; a click on the
+// strip at its start jumps back before the box, and the box goes.
 void TestViewer::stripWorksWhileABoxShows()
 {
-    int stage = 0;
-    const Viewed v = view(capture(), [&](int) {
-        Form1 *form = gameWindow();
-        if (!form)
-            return;
-        MessageDialog *box = dialogSaying(QStringLiteral("Осталось 2"));
-        if (stage == 0) {
-            press(form, Qt::Key_PageDown);
-            stage = 1;
-        } else if (stage == 1 && box) {
-            clickStrip(form, 0.02);
-            stage = 2;
-        } else if (stage == 2 && !box) {
-            stage = 3;
-            press(form, Qt::Key_F5);
-        }
-    });
+    int stage = 0, pausedAt = 0;
+    const Viewed v = view(
+        capture(),
+        [&](int n) {
+            Form1 *form = gameWindow();
+            if (!form)
+                return;
+            MessageDialog *box = dialogSaying(QStringLiteral("Осталось 2"));
+            if (stage == 0) {
+                press(form, Qt::Key_PageDown);
+                stage = 1;
+            } else if (stage == 1 && box) {
+                press(form, Qt::Key_Space);
+                pausedAt = n;
+                stage = 2;
+            } else if (stage == 2 && n > pausedAt + 25 && box) {
+                clickStrip(form, 0.02);
+                stage = 3;
+            } else if (stage == 3 && !box) {
+                stage = 4;
+                press(form, Qt::Key_F5);
+            }
+        },
+        0, 10000);
     QVERIFY2(!v.watchdog, qPrintable(QStringLiteral("stage %1").arg(stage)));
-    QCOMPARE(stage, 3);
+    QCOMPARE(stage, 4);
 }
 
 // At the end note, Home plays the recording again from its start: the note
