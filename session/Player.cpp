@@ -31,17 +31,12 @@ QStringList columnLines(const QString &text)
 
 Player::Player(PlayerFront &front, script::Reader &reader) : front_(front), reader_(reader)
 {
-    platform_.onBox = [this](QWidget *parent, const QString &text, bool game) { return boxOpened(parent, text, game); };
-    platform_.onExit = [this] { front_.print(QStringLiteral("exit")); };
-    platform_.onRandomsExhausted = [this]() -> float { return recordedRandom(); };
-    platform_.onScore = [this](const std::string &name, std::int16_t score) { front_.scoreAppended(name, score); };
+    platform_.setListener(this);
 }
 
 Player::~Player()
 {
-    platform_.onRandomsExhausted = {};
-    platform_.onBox = {};
-    platform_.onScore = {};
+    platform_.setListener(nullptr);
     form_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

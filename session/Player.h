@@ -137,11 +137,11 @@ public:
 // Plays the input in steps: each call plays on up to a moment of the
 // recorded clock and returns; nothing in it waits for the real clock or
 // runs an event loop.
-class Player {
+class Player : private VirtualPlatform::Listener {
 public:
     // The front ends set up the platform (level file, score directory) before playing.
     Player(PlayerFront &front, script::Reader &reader);
-    ~Player();
+    ~Player() override;
 
     VirtualPlatform &platform() { return platform_; }
     Form1 *form() const { return form_.get(); }
@@ -179,8 +179,13 @@ public:
     bool finished() const { return ended_ || atEnd_; }
 
 private:
+    // VirtualPlatform::Listener
     // A box of the game opened; returns whether it has closed already.
-    bool boxOpened(QWidget *parent, const QString &text, bool game);
+    bool boxOpened(QWidget *parent, const QString &text, bool game) override;
+    void scoreAppended(const std::string &name, std::int16_t score) override { front_.scoreAppended(name, score); }
+    float randomsExhausted() override { return recordedRandom(); }
+    void programExited() override { front_.print(QStringLiteral("exit")); }
+
     // The innermost open box closes; after the game's own the rules go on.
     void closeBox();
     float recordedRandom();

@@ -52,9 +52,9 @@ std::string VirtualPlatform::levelPath() const
 bool VirtualPlatform::openMessage(QWidget *parent, const QString &text)
 {
     messages.append(text);
-    if (onMessage)
-        onMessage(text);
-    return onBox ? onBox(parent, text, true) : true;
+    if (listener_)
+        return listener_->boxOpened(parent, text, true);
+    return !holdBoxes;
 }
 
 void VirtualPlatform::closeMessage()
@@ -66,17 +66,15 @@ void VirtualPlatform::closeMessage()
 void VirtualPlatform::showMessage(QWidget *parent, const QString &text)
 {
     messages.append(text);
-    if (onMessage)
-        onMessage(text);
-    if (onBox)
-        onBox(parent, text, false);
+    if (listener_)
+        listener_->boxOpened(parent, text, false);
 }
 
 bool VirtualPlatform::appendScore(QWidget *parent, const std::string &name, std::int16_t score)
 {
     Platform::appendScore(parent, name, score);
-    if (onScore)
-        onScore(name, score);
+    if (listener_)
+        listener_->scoreAppended(name, score);
     return true;
 }
 
@@ -88,8 +86,10 @@ QString VirtualPlatform::askName(QWidget *)
 float VirtualPlatform::nextRandom()
 {
     if (randoms.empty()) {
-        if (onRandomsExhausted)
-            return onRandomsExhausted();
+        if (fallbackRandom)
+            return *fallbackRandom;
+        if (listener_)
+            return listener_->randomsExhausted();
         throw std::runtime_error("no scripted random value left");
     }
     const float v = randoms.front();
@@ -100,8 +100,8 @@ float VirtualPlatform::nextRandom()
 void VirtualPlatform::exitProgram()
 {
     exited = true;
-    if (onExit)
-        onExit();
+    if (listener_)
+        listener_->programExited();
 }
 
 }  // namespace dotrun
