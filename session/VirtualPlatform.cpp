@@ -2,6 +2,10 @@
 
 #include <QDir>
 
+#include "ScoreFile.h"
+#include "ScoreWait.h"
+#include "Texts.h"
+
 namespace dotrun {
 
 void VirtualPlatform::advance(long long ms)
@@ -72,7 +76,14 @@ void VirtualPlatform::showMessage(QWidget *parent, const QString &text)
 
 bool VirtualPlatform::appendScore(QWidget *parent, const std::string &name, std::int16_t score)
 {
-    Platform::appendScore(parent, name, score);
+    if (PlatformObserver *o = observer())
+        o->scoreAppended(name, score);
+    // Nothing else runs meanwhile: the save is over when the call returns.
+    const std::string dir = scoreDirectory().toStdString();
+    ScoreFileWait wait(parent, QString::fromStdString(texts::scoreWaitingToSave(scoreFilePath(dir))));
+    const ScoreFileResult result = dotrun::appendScore(dir, name, score, wait.hook());
+    if (!result.ok)
+        showMessage(parent, QString::fromStdString(result.error));
     if (listener_)
         listener_->scoreAppended(name, score);
     return true;

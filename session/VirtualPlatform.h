@@ -66,6 +66,7 @@ public:
     QString scoreDirectory() const override { return directory; }
     void exitProgram() override;
     bool appendScore(QWidget *parent, const std::string &name, std::int16_t score) override;
+    long long eventTime() const override { return recordedClock ? clockTime : timers_ ? timers_->now() : 0; }
 
     QString directory;  // the program's directory: score.dat, and map.dat unless levelFile is set
     QString levelFile;

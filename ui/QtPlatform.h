@@ -54,7 +54,7 @@ public:
     static constexpr int ExitWaitMs = 500;
 
     // The time of the event being handled (see RealClock).
-    long long eventTime() const { return clock_.eventTime(); }
+    long long eventTime() const override { return clock_.eventTime(); }
 
 private:
     // ClockClient
