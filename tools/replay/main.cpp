@@ -16,7 +16,10 @@
 // click on a rating window that is not open, or a state block the game's
 // state differs from); dotrun --play tells the same stops apart the same way. A recording whose end mark is missing
 // (the game stopped recording: it was killed) plays to its last whole event, says so on standard error and exits with
-// 0. Output printed up to an error stays printed. Qt's warnings that depend on the machine (see below) are not printed.
+// 0; so does one cut off inside a line or a state block, and one that ends while a message box is open. The script
+// is read through the one bounded reader of scripts and recordings (script::FileLines): a line longer than
+// script::LongestLine is a script error. Output printed up to an error stays printed. Qt's warnings that depend on the
+// machine (see below) are not printed.
 #ifdef DOTRUN_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
 #endif
