@@ -302,7 +302,7 @@ bool Player::execute(const Command &c)
         closeBox();
         break;
     case Op::Dump:
-        for (const QString &line : stateDump(*form_, form_->state().timers.now()))
+        for (const QString &line : stateDump(form_->state(), form_->state().timers.now()))
             front_.print(line);
         break;
     case Op::Rating: rating(); break;
@@ -358,7 +358,7 @@ bool Player::compareState(const Command &c)
 {
     if (!form_)
         return true;
-    const QStringList now = stateDump(*form_, form_->state().timers.now());
+    const QStringList now = stateDump(form_->state(), form_->state().timers.now());
     for (qsizetype k = 0; k < std::max(now.size(), c.lines.size()); ++k) {
         const QString recorded = k < c.lines.size() ? c.lines.at(k) : QString();
         const QString played = k < now.size() ? now.at(k) : QString();

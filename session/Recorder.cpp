@@ -308,7 +308,7 @@ void Recorder::end(const QString &lastLine)
 void Recorder::writeState(const char *title)
 {
     write(QStringLiteral("# state (%1):").arg(QLatin1String(title)));
-    for (const QString &line : stateDump(*form_, lastAt_ < 0 ? 0 : lastAt_))
+    for (const QString &line : stateDump(form_->state(), lastAt_ < 0 ? 0 : lastAt_))
         write(QStringLiteral("# ") + line);
 }
 
