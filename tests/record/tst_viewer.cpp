@@ -183,6 +183,7 @@ private slots:
     void stopShowsItsMoment();
     void stoppedRecordings_data();
     void stoppedRecordings();
+    void longLinesAreBounded();
 };
 
 // PgDn lands on the first lost life, Space pauses there; a click on the
@@ -390,6 +391,46 @@ void TestViewer::stoppedRecordings()
     QVERIFY2(v.message.isEmpty(), qPrintable(v.message));
     QCOMPARE(v.cutLine, cutLine);
     QCOMPARE(v.unfinishedLine, unfinishedLine);
+}
+
+// dotrun-replay keeps no more of a line than the longest a script may have:
+// a long comment costs no memory, and a long command is a script error.
+void TestViewer::longLinesAreBounded()
+{
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(sourceFile("assets/map.dat"), dir.filePath("map.dat")));
+    QProcess replay;
+    replay.setProgram(QDir(qEnvironmentVariable("DOTRUN_BIN_DIR")).filePath("dotrun-replay"));
+    replay.setArguments({dir.path()});
+    replay.start();
+    QVERIFY(replay.waitForStarted());
+    replay.write("rand 0.5 0.5 0.5 0.5\nname Ann\n# ");
+    const QByteArray mebibyte(1 << 20, 'x');
+    for (int k = 0; k < 96; ++k) {
+        replay.write(mebibyte);
+        QVERIFY(replay.waitForBytesWritten(10000));
+    }
+    replay.write("\ndump\n");
+    QVERIFY(replay.waitForBytesWritten(10000));
+    // The dump has come: the comment has been read. The tool's peak memory
+    // so far, while it still runs.
+    QByteArray out;
+    while (!out.contains("\nboard\n") && replay.waitForReadyRead(10000))
+        out += replay.readAllStandardOutput();
+    QVERIFY2(out.startsWith("time "), out.constData());
+    QFile status(QStringLiteral("/proc/%1/status").arg(replay.processId()));
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    const QByteArray text = status.readAll();
+    const qsizetype at = text.indexOf("VmHWM:");
+    QVERIFY(at >= 0);
+    const long peakKb = text.mid(at + 6, text.indexOf('\n', at) - at - 6).trimmed().split(' ').first().toLong();
+    QVERIFY2(peakKb < 64 * 1024, qPrintable(QStringLiteral("%1 kB").arg(peakKb)));
+    replay.write("rand " + QByteArray(2 << 20, '5') + "\n");
+    replay.closeWriteChannel();
+    QVERIFY(replay.waitForFinished(30000));
+    const QString err = QString::fromUtf8(replay.readAllStandardError());
+    QCOMPARE(replay.exitCode(), 2);
+    QVERIFY2(err.contains("line 5") && err.contains("longer than"), qPrintable(err.left(200)));
 }
 
 QTEST_MAIN(TestViewer)
