@@ -3,8 +3,6 @@
 #include <QDir>
 
 #include "ScoreFile.h"
-#include "ScoreWait.h"
-#include "Texts.h"
 
 namespace dotrun {
 
@@ -78,10 +76,9 @@ bool VirtualPlatform::appendScore(QWidget *parent, const std::string &name, std:
 {
     if (PlatformObserver *o = observer())
         o->scoreAppended(name, score);
-    // Nothing else runs meanwhile: the save is over when the call returns.
-    const std::string dir = scoreDirectory().toStdString();
-    ScoreFileWait wait(parent, QString::fromStdString(texts::scoreWaitingToSave(scoreFilePath(dir))));
-    const ScoreFileResult result = dotrun::appendScore(dir, name, score, wait.hook());
+    // Virtual time: nothing else runs meanwhile, and the save is over when
+    // the call returns (while another holder keeps the lock, it waits).
+    const ScoreFileResult result = dotrun::appendScore(scoreDirectory().toStdString(), name, score);
     if (!result.ok)
         showMessage(parent, QString::fromStdString(result.error));
     if (listener_)

@@ -157,11 +157,11 @@ bool QtPlatform::appendScore(QWidget *parent, const std::string &name, std::int1
     // Without a score folder the score file's append says so itself.
     if (PlatformObserver *o = observer())
         o->scoreAppended(name, score);
-    save_ = std::make_unique<ScoreSave>(parent, scoreDirectory().toStdString(), name, score);
+    save_ = ScoreFileTask::save(parent, scoreDirectory().toStdString(), name, score);
     if (save_->start())
         return saveOver(parent);
     const QPointer<QWidget> owner(parent);
-    connect(save_.get(), &ScoreSave::finished, this, [this, owner] {
+    connect(save_.get(), &ScoreFileTask::finished, this, [this, owner] {
         if (saveOver(owner.data()) && client_)
             client_->scoreSaved();
     });

@@ -15,7 +15,7 @@
 namespace dotrun {
 
 class MessageDialog;
-class ScoreSave;
+class ScoreFileTask;
 
 class QtPlatform : public QObject, public Platform, private ClockClient {
     Q_OBJECT
@@ -47,7 +47,7 @@ public:
     void exitProgram() override;
     // Without a score directory (no home directory is known) the record
     // cannot go anywhere; the message says so. While another running copy
-    // holds the score file the save waits on the main loop (ScoreSave).
+    // holds the score file the save waits on the main loop (ScoreFileTask).
     bool appendScore(QWidget *parent, const std::string &name, std::int16_t score) override;
     std::string saveBeforeExit(const std::string &name, std::int16_t score) override;
     // How long the save at a signal waits for the lock at most, in ms.
@@ -75,8 +75,8 @@ private:
     Generator generator_;
     PlatformClient *client_ = nullptr;
     long boxesOpened_ = 0;
-    QPointer<MessageDialog> open_;     // the game's box, while it is open
-    std::unique_ptr<ScoreSave> save_;  // a save waiting for the lock
+    QPointer<MessageDialog> open_;         // the game's box, while it is open
+    std::unique_ptr<ScoreFileTask> save_;  // a save waiting for the lock
 };
 
 }  // namespace dotrun

@@ -1,6 +1,10 @@
 #include "ScoreWait.h"
 
+#include <exception>
+#include <new>
+
 #include <QCoreApplication>
+#include <QEvent>
 #include <QPushButton>
 
 #include "Dialogs.h"
@@ -14,59 +18,16 @@ MessageDialog *g_shown = nullptr;
 
 }  // namespace
 
-ScoreFileWait::ScoreFileWait(QWidget *parent, QString text) : parent_(parent), text_(std::move(text)) {}
-
-ScoreFileWait::~ScoreFileWait()
-{
-    if (box_ && g_shown == box_.get())
-        g_shown = nullptr;
-}
-
-LockWait ScoreFileWait::hook()
-{
-    return [this](long long waitedMs) { return poll(waitedMs); };
-}
-
-MessageDialog *ScoreFileWait::shownBox()
-{
-    return g_shown;
-}
-
-bool ScoreFileWait::poll(long long waitedMs)
-{
-    if (!box_ && waitedMs >= ShowAfterMs) {
-        QWidget *parent = parent_ && parent_->isVisible() ? parent_.data() : nullptr;
-        box_ = std::make_unique<MessageDialog>(text_, parent);
-        box_->okButton()->setText(QString::fromUtf8(texts::ButtonStopWaiting));
-        box_->setWindowModality(Qt::ApplicationModal);
-        // "Не ждать", Escape and the close box all end the wait.
-        QObject::connect(box_.get(), &QDialog::finished, box_.get(), [this] { givenUp_ = true; });
-        if (!parent)
-            centreOnScreen(box_.get());
-        box_->show();
-        box_->raise();
-        box_->activateWindow();
-        g_shown = box_.get();
-    }
-    // The wait lets the program paint and run its timers while another
-    // game holds the file. It comes after the game's rules have returned (a
-    // game over's record is saved once its message is closed), so no rule
-    // runs half done meanwhile; the box is modal, so once it is up the other
-    // windows take no input.
-    QCoreApplication::processEvents(box_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-    return !givenUp_;
-}
-
-ScoreSave::ScoreSave(QWidget *parent, std::string directory, std::string name, std::int16_t score)
-    : parent_(parent), directory_(std::move(directory)), name_(std::move(name)), score_(score)
+ScoreFileTask::ScoreFileTask(QWidget *parent, QString waitingText, Operation operation)
+    : parent_(parent), text_(std::move(waitingText)), operation_(std::move(operation))
 {
     again_.setSingleShot(true);
     again_.setInterval(5);
     again_.setTimerType(Qt::PreciseTimer);
-    connect(&again_, &QTimer::timeout, this, &ScoreSave::retry);
+    connect(&again_, &QTimer::timeout, this, &ScoreFileTask::retry);
 }
 
-ScoreSave::~ScoreSave()
+ScoreFileTask::~ScoreFileTask()
 {
     if (filtering_)
         QCoreApplication::instance()->removeEventFilter(this);
@@ -74,7 +35,48 @@ ScoreSave::~ScoreSave()
         g_shown = nullptr;
 }
 
-bool ScoreSave::start()
+std::unique_ptr<ScoreFileTask> ScoreFileTask::save(QWidget *parent, const std::string &directory,
+                                                   const std::string &name, std::int16_t score)
+{
+    return std::make_unique<ScoreFileTask>(
+        parent, QString::fromStdString(texts::scoreWaitingToSave(scoreFilePath(directory))),
+        [directory, name, score](const LockWait &wait) { return appendScore(directory, name, score, wait); });
+}
+
+std::unique_ptr<ScoreFileTask> ScoreFileTask::clear(QWidget *parent, const std::string &directory)
+{
+    return std::make_unique<ScoreFileTask>(parent,
+                                           QString::fromStdString(texts::scoreWaitingToClear(scoreFilePath(directory))),
+                                           [directory](const LockWait &wait) { return clearScores(directory, wait); });
+}
+
+std::unique_ptr<ScoreFileTask> ScoreFileTask::load(QWidget *parent, const std::string &directory, ScoreTable &table)
+{
+    return std::make_unique<ScoreFileTask>(
+        parent, QString::fromStdString(texts::scoreWaitingToRead(scoreFilePath(directory))),
+        [directory, &table](const LockWait &wait) {
+            // A fault of the reader, whatever the file holds, costs the
+            // table, not the program.
+            ScoreFileResult result;
+            try {
+                table = loadScoreTable(directory, &result, wait);
+            } catch (const std::bad_alloc &) {
+                table = ScoreTable();
+                result = {false, texts::scoreNotRead(scoreFilePath(directory), texts::ErrNoMemory)};
+            } catch (const std::exception &fault) {
+                table = ScoreTable();
+                result = {false, texts::internalError(fault.what())};
+            }
+            return result;
+        });
+}
+
+MessageDialog *ScoreFileTask::shownBox()
+{
+    return g_shown;
+}
+
+bool ScoreFileTask::start()
 {
     waited_.start();
     if (tryOnce()) {
@@ -89,19 +91,19 @@ bool ScoreSave::start()
     return false;
 }
 
-bool ScoreSave::tryOnce()
+bool ScoreFileTask::tryOnce()
 {
     bool busy = false;
-    result_ = appendScore(directory_, name_, score_, [&busy](long long) {
+    result_ = operation_([this, &busy](long long) {
         busy = true;
-        return false;
+        return givenUp_;  // after "Не ждать" the last try gives up too
     });
-    // Given up for a lock that another holds: the save goes on waiting,
-    // unless the viewer has given it up.
+    // Given up for a lock that another holds: the task goes on waiting,
+    // unless the user has given the wait up.
     return !(busy && !result_.ok && !givenUp_);
 }
 
-void ScoreSave::retry()
+void ScoreFileTask::retry()
 {
     if (over_)
         return;
@@ -109,10 +111,9 @@ void ScoreSave::retry()
         end();
         return;
     }
-    if (!box_ && waited_.elapsed() >= ScoreFileWait::ShowAfterMs) {
+    if (!box_ && waited_.elapsed() >= ShowAfterMs) {
         QWidget *parent = parent_ && parent_->isVisible() ? parent_.data() : nullptr;
-        box_ = std::make_unique<MessageDialog>(
-            QString::fromStdString(texts::scoreWaitingToSave(scoreFilePath(directory_))), parent);
+        box_ = std::make_unique<MessageDialog>(text_, parent);
         box_->okButton()->setText(QString::fromUtf8(texts::ButtonStopWaiting));
         box_->setWindowModality(Qt::ApplicationModal);
         // "Не ждать", Escape and the close box all end the wait.
@@ -130,12 +131,10 @@ void ScoreSave::retry()
     again_.start();
 }
 
-void ScoreSave::end()
+void ScoreFileTask::end()
 {
     over_ = true;
     again_.stop();
-    if (givenUp_ && !result_.ok && result_.error.empty())
-        result_.error = texts::scoreNotSaved(scoreFilePath(directory_), texts::WaitGivenUp);
     if (filtering_) {
         QCoreApplication::instance()->removeEventFilter(this);
         filtering_ = false;
@@ -149,7 +148,7 @@ void ScoreSave::end()
     emit finished();
 }
 
-bool ScoreSave::eventFilter(QObject *watched, QEvent *event)
+bool ScoreFileTask::eventFilter(QObject *watched, QEvent *event)
 {
     // Before the box is up, no window takes input; the box is modal itself.
     if (!box_) {
