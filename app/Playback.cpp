@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -40,8 +39,7 @@ using script::Op;
 
 namespace {
 
-// Longer lines are no recording's; memory stays bounded whatever the file holds.
-constexpr qint64 LongestLine = 1 << 20;
+constexpr auto LongestLine = static_cast<qint64>(script::LongestLine);
 // How far ← and → jump, in ms.
 constexpr long long JumpMs = 5000;
 // Copies the user's score file to the playback's: all of a file the rating
@@ -116,6 +114,7 @@ std::string faultWhat(const Command &c)
     case Fault::ImageNeedsFile: return texts::RecNotInRecording;
     case Fault::BadMaze: return texts::RecBadMaze;
     case Fault::MazeTooLarge: return texts::recMazeTooLarge(script::MaxMazeBytes);
+    case Fault::LineTooLong: return texts::RecLineTooLong;
     }
     return std::string();
 }
@@ -139,12 +138,21 @@ bool inRecording(Op op)
 
 }  // namespace
 
-Playback::Playback(const FileLocations &where, QObject *parent) : QObject(parent), where_(where) {}
+Playback::Playback(const FileLocations &where, QObject *parent) : QObject(parent), where_(where)
+{
+    soon_.setSingleShot(true);
+    soon_.setInterval(0);
+    connect(&soon_, &QTimer::timeout, this, &Playback::step);
+}
 
 Playback::~Playback()
 {
     if (QCoreApplication *app = QCoreApplication::instance())
         app->removeEventFilter(this);
+    closeBoxesAndNotes();
+    if (pacer_)
+        pacer_->detach();
+    player_.reset();
 }
 
 bool Playback::open(const QString &path, QString *message)
@@ -216,16 +224,17 @@ QString Playback::play()
 {
     // The playback's own score table: a copy of the user's, so that its
     // rating windows show what the real one did and nothing is written there.
-    ScratchFolder scores;
-    if (!scores.isValid())
-        return problem_ = noScratchFolder(scores);
-    const std::string real = scoreFilePath(where_.scoreDirectory.toStdString());
-    const std::string copy = scoreFilePath(QFile::encodeName(scores.path()).toStdString());
+    scores_ = std::make_unique<ScratchFolder>();
+    if (!scores_->isValid())
+        return problem_ = noScratchFolder(*scores_);
+    realScores_ = scoreFilePath(where_.scoreDirectory.toStdString());
+    copyScores_ = scoreFilePath(QFile::encodeName(scores_->path()).toStdString());
     // Without a home there is no table to copy (and the current folder's
     // score.dat is nobody's).
-    if (const std::string reason = where_.scoreDirectory.isEmpty() ? std::string() : copyScores(real, copy);
+    if (const std::string reason =
+            where_.scoreDirectory.isEmpty() ? std::string() : copyScores(realScores_, copyScores_);
         !reason.empty()) {
-        problem_ = QString::fromStdString(texts::playbackNoScoreCopy(real, copy, reason));
+        problem_ = QString::fromStdString(texts::playbackNoScoreCopy(realScores_, copyScores_, reason));
         if (showProblem) {
             MessageDialog box(problem_, nullptr);
             box.exec();
@@ -235,91 +244,182 @@ QString Playback::play()
 
     // The file is read in blocks and handed on a line at a time: memory
     // stays bounded whatever it holds.
-    QByteArray block;
-    qsizetype at = 0;
-    const script::Reader::Source source = [this, &block, &at](std::string &line) {
-        line.clear();
-        bool tooLong = false;
-        for (;;) {
-            if (at == block.size()) {
-                block = file_.read(1 << 16);
-                at = 0;
-                if (block.isEmpty())
-                    return !line.empty() || tooLong;
-            }
-            const qsizetype end = block.indexOf('\n', at);
-            const qsizetype stop = end < 0 ? block.size() : end + 1;
-            // Beyond the longest line the rest of it is passed over; the
-            // reader sees the line too long.
-            const qsizetype room = std::max<qsizetype>(0, LongestLine + 1 - static_cast<qsizetype>(line.size()));
-            tooLong = tooLong || stop - at > room;
-            line.append(block.constData() + at, static_cast<std::size_t>(std::min(stop - at, room)));
-            at = stop;
-            if (end >= 0) {
-                if (tooLong && line.back() != '\n')
-                    line.push_back('\n');
-                return true;
-            }
-        }
-    };
-    script::Reader reader(source);
-    Player player(*this, reader);
-    player_ = &player;
-    player.activateWindows = false;
-    VirtualPlatform &platform = player.platform();
-    platform.directory = scores.path();
+    file_.seek(0);
+    lines_ = std::make_unique<script::FileLines>(file_.handle());
+    lines_->restart();
+    reader_ = std::make_unique<script::Reader>(lines_->source());
+    player_ = std::make_unique<Player>(*this, *reader_);
+    VirtualPlatform &platform = player_->platform();
+    platform.directory = scores_->path();
     platform.levelFile = where_.levelFile;
     platform.separator = systemDecimalSeparator();
 
     // The playback's pace: the wake-ups of real play's clock, at most one a
     // display frame, on the wall clock of the playback.
     wall_.start();
-    RealClock pacer(nullptr, this);
-    pacer_ = &pacer;
-    pacer.attach(pace_, *this);
+    const RealClock::Time *time = this;
+    pacer_ = std::make_unique<RealClock>(nullptr, time);
+    pacer_->attach(pace_, *this);
 
     QCoreApplication::instance()->installEventFilter(this);
-    const std::string file = path_.toStdString();
-    for (;;) {
-        player.run();
-        if (problem_.isEmpty() && player.atEnd() && !named_)
-            problem_ = QString::fromStdString(
-                texts::recordingFileFault(file, commands_ == 0 ? texts::RecEmpty : texts::RecNoName));
-        if (problem_.isEmpty() && !viewerEnded_ && shown_ && !rewindWanted_) {
-            // The last state stays in view with a closing note.
-            note(cutLine_ > 0          ? QString::fromStdString(texts::playbackCut(cutLine_))
-                 : unfinishedLine_ > 0 ? QString::fromStdString(texts::playbackUnfinished(unfinishedLine_))
-                                       : QString::fromUtf8(texts::PlaybackEnded));
-            waitForNotes();
-        }
-        closeBoxesAndNotes();
-        if (!rewindWanted_ || !problem_.isEmpty() || viewerEnded_)
-            break;
-        // A jump back: the game from its start, the recording read anew, the
-        // score table as it was; the jump's target is played to unseen.
-        rewindWanted_ = false;
-        toEnd_ = false;
-        file_.seek(0);
-        block.clear();
-        at = 0;
-        reader = script::Reader(source);
-        if (!where_.scoreDirectory.isEmpty()) {
-            ::unlink(copy.c_str());
-            copyScores(real, copy);
-        }
-        if (!player.rewind())
-            break;
-    }
-    pacer.detach();
-    pacer_ = nullptr;
-    QCoreApplication::instance()->removeEventFilter(this);
-    if (!problem_.isEmpty() && showProblem) {
-        MessageDialog box(problem_, form_ && form_->isVisible() ? form_ : nullptr);
-        box.exec();
-    }
-    player_ = nullptr;
+    phase_ = Phase::Playing;
+    step();
+    if (phase_ != Phase::Done)
+        QCoreApplication::exec();
+    // The main loop may have ended for a signal: the playback ends with it.
+    finish();
+    if (pacer_)
+        pacer_->detach();
     form_ = nullptr;
+    player_.reset();
     return problem_;
+}
+
+void Playback::step()
+{
+    if (phase_ != Phase::Playing || inStep_ || !player_)
+        return;
+    inStep_ = true;
+    disarm();
+    Player::Pause pause = Player::Pause::End;
+    for (;;) {
+        pause = player_->runUntil(playLimit());
+        // A jump that has come to its moment goes on from there at the pace.
+        if (pause == Player::Pause::Clock && target_) {
+            endSkip(*target_);
+            continue;
+        }
+        break;
+    }
+    inStep_ = false;
+    switch (pause) {
+    case Player::Pause::Input:
+        // What the input posted is delivered by the main loop before the
+        // next one acts, as in real play.
+        stepSoon();
+        return;
+    case Player::Pause::End: reachedEnd(); return;
+    case Player::Pause::Clock: break;
+    }
+    // The events played since the last wake-up are shown as one frame; the
+    // next wake-up comes at the next event, or when the title's position
+    // moves on, but not within a frame of the last.
+    const double shown = shownClock();
+    const double wall = static_cast<double>(wall_.elapsed());
+    // The position in the title moves on at most once a second of the wall
+    // clock (at x8 by 8 s), so that the title costs no wake-ups.
+    if (wall >= titleWall_ + 1000)
+        updateTitle();
+    form_->Picture1->showFrame();
+    if (paused_)
+        return;  // a key wakes it
+    const auto next = static_cast<double>(player_->nextClock());
+    const double second = std::floor(shown / 1000.0) * 1000.0 + 1000.0;
+    const double title = std::max(titleWall_ + 1000, wallBase_ + (second - clockBase_) / speed_);
+    armAt(std::min(wallBase_ + (next - clockBase_) / speed_, title));
+}
+
+long long Playback::playLimit() const
+{
+    // Up to the window's showing the recording plays at once (shown() holds
+    // the player at that moment); a jump, End and a jump to the next box play
+    // unseen; else up to the moment the viewer sees.
+    if (!shown_ || toEnd_ || toBox_)
+        return std::numeric_limits<long long>::max();
+    if (target_)
+        return *target_;
+    return static_cast<long long>(std::floor(shownClock()));
+}
+
+void Playback::stepSoon()
+{
+    soon_.start();
+}
+
+void Playback::armAt(double wallMs)
+{
+    const auto at = static_cast<long long>(std::ceil(wallMs));
+    pace_.setInterval(TimerId::Timer1, static_cast<int>(std::clamp(at - pacer_->eventTime(), 1LL, 3600LL * 1000)));
+    pace_.enable(TimerId::Timer1);
+    pacer_->timersChanged();
+}
+
+void Playback::disarm()
+{
+    soon_.stop();
+    if (pacer_ && pace_.enabled(TimerId::Timer1)) {
+        pace_.disable(TimerId::Timer1);
+        pacer_->timersChanged();
+    }
+}
+
+void Playback::timerFired(TimerId)
+{
+    pace_.disable(TimerId::Timer1);
+    step();
+}
+
+void Playback::reachedEnd()
+{
+    if (problem_.isEmpty() && player_->atEnd() && !named_)
+        problem_ = QString::fromStdString(
+            texts::recordingFileFault(path_.toStdString(), commands_ == 0 ? texts::RecEmpty : texts::RecNoName));
+    if (!problem_.isEmpty()) {
+        stopAtProblem();
+        return;
+    }
+    if (viewerEnded_ || !shown_) {
+        finish();
+        return;
+    }
+    // The last state stays in view with a closing note; the title shows
+    // the end (or, where the playing stopped early, that moment).
+    toEnd_ = false;
+    target_.reset();
+    toBox_ = false;
+    for (const QPointer<QWidget> &box : boxes_)
+        if (box && !box->isVisible())
+            box->show();
+    form_->Picture1->showFrame();
+    showMoment(std::max(shownClock(), static_cast<double>(player_->platform().clockTime)));
+    phase_ = Phase::AtEnd;
+    if (!endResult_.isEmpty())
+        note(std::exchange(endResult_, QString()));
+    note(cutLine_ > 0          ? QString::fromStdString(texts::playbackCut(cutLine_))
+         : unfinishedLine_ > 0 ? QString::fromStdString(texts::playbackUnfinished(unfinishedLine_))
+                               : QString::fromUtf8(texts::PlaybackEnded));
+}
+
+void Playback::stopAtProblem()
+{
+    // The board shows the moment of the stop, and so do the title and the
+    // strip.
+    closeBoxesAndNotes();
+    if (form_) {
+        form_->Picture1->showFrame();
+        showMoment(static_cast<double>(player_->platform().clockTime));
+    }
+    phase_ = Phase::Stopped;
+    if (!showProblem || viewerEnded_) {
+        finish();
+        return;
+    }
+    note(problem_);
+}
+
+void Playback::finish()
+{
+    if (phase_ == Phase::Done)
+        return;
+    phase_ = Phase::Done;
+    // Called from the viewer's own events too: what goes is deleted once
+    // they have been handled, the game itself when play() returns.
+    disarm();
+    closeBoxesAndNotes();
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+    emit finished();
+    QCoreApplication::exit(0);
 }
 
 void Playback::closeBoxesAndNotes()
@@ -333,7 +433,10 @@ void Playback::closeBoxesAndNotes()
     // the filter, which must no longer take it for the note shown.
     QWidget *note = note_.data();
     note_.clear();
-    delete note;
+    if (note) {
+        note->hide();
+        note->deleteLater();
+    }
 }
 
 QString Playback::noScratchFolder(const ScratchFolder &scores)
@@ -357,11 +460,6 @@ std::string Playback::fault(const Command &c, const std::string &what) const
 
 bool Playback::admit(const Command &c)
 {
-    if (c.cut) {
-        // The game ended while it wrote this line: all before it has played.
-        cutLine_ = c.line;
-        return false;
-    }
     std::string what;
     if (c.notText)
         what = texts::RecNotText;
@@ -412,20 +510,29 @@ void Playback::stopped(const PlayerStop &stop)
         break;
     }
     case PlayerStop::Unfinished:
+    case PlayerStop::StoppedInBox:
         // Not a fault: the note at the end says where the recording stops.
         unfinishedLine_ = c.line;
-        wake();
+        return;
+    case PlayerStop::Cut:
+        // The game ended while it wrote this line: all before it has played.
+        cutLine_ = c.line;
         return;
     }
     problem_ = QString::fromStdString(message);
-    wake();
 }
 
 void Playback::messageOpened(QWidget *parent, const QString &text)
 {
+    // A picture of the game's box: it shows what the game showed, and takes
+    // neither the focus nor any input, so the viewer's keys and the strip
+    // go on working while it is up.
     auto *box = new MessageDialog(text, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::ApplicationModal);
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    box->setWindowModality(Qt::NonModal);
+    box->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    box->setFocusPolicy(Qt::NoFocus);
     boxes_.append(box);
     const long long clock = player_->platform().clockTime;
     boxTimes_.insert(clock);
@@ -433,7 +540,7 @@ void Playback::messageOpened(QWidget *parent, const QString &text)
     // ends at it.
     if (toBox_)
         endSkip(clock);
-    if (!skipping())
+    if (!hidden())
         box->show();
 }
 
@@ -458,10 +565,15 @@ void Playback::shown(Form1 &form)
     form.resize(form.width(), form.height() + TimelineStrip::Room);
     strip->show();
     strip_ = strip;
+    const long long clock = player_->platform().clockTime;
     wallBase_ = static_cast<double>(wall_.elapsed());
-    clockBase_ = static_cast<double>(player_->platform().clockTime);
+    clockBase_ = static_cast<double>(clock);
+    // From here on the recording plays at its pace.
+    player_->holdAt(clock);
     updateTitle();
 }
+
+void Playback::settle(Form1 &, bool) {}
 
 double Playback::shownClock() const
 {
@@ -470,9 +582,16 @@ double Playback::shownClock() const
     return clockBase_ + (static_cast<double>(wall_.elapsed()) - wallBase_) * speed_;
 }
 
-bool Playback::skipping() const
+void Playback::showMoment(double clock)
 {
-    return target_.has_value() || toBox_ || rewindWanted_;
+    clockBase_ = pausedClock_ = clock;
+    wallBase_ = static_cast<double>(wall_.elapsed());
+    updateTitle();
+}
+
+bool Playback::hidden() const
+{
+    return target_.has_value() || toBox_ || toEnd_;
 }
 
 void Playback::endSkip(long long clock)
@@ -481,13 +600,12 @@ void Playback::endSkip(long long clock)
     // playback goes on from it.
     target_.reset();
     toBox_ = false;
-    clockBase_ = static_cast<double>(clock);
-    wallBase_ = static_cast<double>(wall_.elapsed());
-    pausedClock_ = clockBase_;
+    if (player_)
+        player_->holdAt(clock);
+    showMoment(static_cast<double>(clock));
     for (const QPointer<QWidget> &box : boxes_)
         if (box && !box->isVisible())
             box->show();
-    updateTitle();
 }
 
 void Playback::clockReached(long long clock)
@@ -495,71 +613,14 @@ void Playback::clockReached(long long clock)
     // A recording whose last lines give no time (or that goes on past them)
     // is at least as long as it has played.
     length_ = std::max(length_, clock);
-    if (!shown_)
-        return;
-    for (;;) {
-        if (player_->ended() || toEnd_ || rewindWanted_ || toBox_)
-            return;
-        if (target_) {
-            if (clock < *target_)
-                return;
-            endSkip(*target_);
-        }
-        const double shown = shownClock();
-        if (shown >= static_cast<double>(clock))
-            return;
-        // The position in the title moves on at most once a second of the
-        // wall clock (at ×8 by 8 s), so that the title costs no wake-ups.
-        const double wall = static_cast<double>(wall_.elapsed());
-        if (wall >= titleWall_ + 1000)
-            updateTitle();
-        // The events played since the last wake-up are shown as one frame;
-        // the next wake-up comes at the next event, or when the title's
-        // position moves on, but not within a frame of the last.
-        form_->Picture1->showFrame();
-        if (paused_) {
-            waitUntil(-1);
-        } else {
-            const double second = std::floor(shown / 1000.0) * 1000.0 + 1000.0;
-            const double title = std::max(titleWall_ + 1000, wallBase_ + (second - clockBase_) / speed_);
-            waitUntil(std::min(wallBase_ + (static_cast<double>(clock) - clockBase_) / speed_, title));
-        }
-    }
-}
-
-void Playback::waitUntil(double wallMs)
-{
-    QEventLoop loop;
-    QEventLoop *outer = waiting_;
-    waiting_ = &loop;
-    if (wallMs >= 0) {
-        const auto at = static_cast<long long>(std::ceil(wallMs));
-        pace_.setInterval(TimerId::Timer1, static_cast<int>(std::clamp(at - pacer_->eventTime(), 1LL, 3600LL * 1000)));
-        pace_.enable(TimerId::Timer1);
-        pacer_->timersChanged();
-    }
-    loop.exec();
-    pace_.disable(TimerId::Timer1);
-    pacer_->timersChanged();
-    waiting_ = outer;
-}
-
-void Playback::timerFired(TimerId)
-{
-    pace_.disable(TimerId::Timer1);
-    wake();
-}
-
-void Playback::wake()
-{
-    if (waiting_)
-        waiting_->quit();
 }
 
 void Playback::jumpTo(long long clock)
 {
     // While End plays the rest, no jump; once it has, a jump back.
-    if (!player_ || !shown_ || (toEnd_ && !player_->ended()) || !problem_.isEmpty() || viewerEnded_)
+    if (!player_ || !shown_ || inStep_ || (phase_ != Phase::Playing && phase_ != Phase::AtEnd) || viewerEnded_)
+        return;
+    if (toEnd_ && !player_->finished())
         return;
     const long long start = player_->startClock();
     clock = std::clamp(clock, start, std::max(start, length_));
@@ -569,16 +630,36 @@ void Playback::jumpTo(long long clock)
     toBox_ = false;
     if (clock >= played) {
         // Forward, or back among the events not played yet.
-        if (player_->ended())
+        if (player_->finished())
             return;
         target_ = clock;
     } else {
-        target_ = clock;
-        rewindWanted_ = true;
-        if (!player_->ended())
-            player_->interrupt();
+        rewindTo(clock);
     }
-    wake();
+    stepSoon();
+}
+
+void Playback::rewindTo(long long clock)
+{
+    // A jump back: the game from its start, the recording read anew, the
+    // score table as it was; the jump's target is played to unseen.
+    closeBoxesAndNotes();
+    toEnd_ = false;
+    endResult_.clear();
+    cutLine_ = 0;
+    unfinishedLine_ = 0;
+    lines_->restart();
+    *reader_ = script::Reader(lines_->source());
+    if (!where_.scoreDirectory.isEmpty()) {
+        ::unlink(copyScores_.c_str());
+        copyScores(realScores_, copyScores_);
+    }
+    if (!player_->rewind()) {
+        finish();
+        return;
+    }
+    phase_ = Phase::Playing;
+    target_ = clock;
 }
 
 long long Playback::jumpStep(int direction) const
@@ -590,11 +671,11 @@ long long Playback::jumpStep(int direction) const
 
 void Playback::nextBox()
 {
-    if (!player_ || !shown_ || toEnd_ || !problem_.isEmpty() || player_->ended())
+    if (!player_ || !shown_ || inStep_ || toEnd_ || phase_ != Phase::Playing || player_->finished())
         return;
     target_.reset();
     toBox_ = true;
-    wake();
+    stepSoon();
 }
 
 void Playback::previousBox()
@@ -609,6 +690,21 @@ void Playback::previousBox()
     jumpTo(to);
 }
 
+void Playback::toEnd()
+{
+    if (!player_ || !shown_ || phase_ != Phase::Playing || player_->finished())
+        return;
+    // The rest plays unseen: the boxes on the way stay hidden.
+    toEnd_ = true;
+    target_.reset();
+    toBox_ = false;
+    for (const QPointer<QWidget> &box : boxes_)
+        if (box)
+            box->hide();
+    setPaused(false);
+    stepSoon();
+}
+
 void Playback::setSpeed(int speed)
 {
     speed = std::clamp(speed, 1, 8);
@@ -617,7 +713,7 @@ void Playback::setSpeed(int speed)
     wallBase_ = static_cast<double>(wall_.elapsed());
     speed_ = speed;
     updateTitle();
-    wake();
+    stepSoon();
 }
 
 void Playback::setPaused(bool paused)
@@ -632,7 +728,7 @@ void Playback::setPaused(bool paused)
     }
     paused_ = paused;
     updateTitle();
-    wake();
+    stepSoon();
 }
 
 void Playback::updateTitle()
@@ -650,10 +746,12 @@ void Playback::updateTitle()
 
 void Playback::scoreAppended(const std::string &name, std::int16_t score)
 {
-    // A jump passes over the game overs on its way.
-    if (skipping())
-        return;
-    note(QString::fromStdString(texts::playbackScore(name, score)));
+    // A jump passes over the game overs on its way; End keeps the last.
+    const QString text = QString::fromStdString(texts::playbackScore(name, score));
+    if (toEnd_)
+        endResult_ = text;
+    else if (!hidden())
+        note(text);
 }
 
 void Playback::click(QPushButton *button)
@@ -671,16 +769,20 @@ void Playback::note(const QString &text)
 
 void Playback::showNote(const QString &text)
 {
-    auto *box = new MessageDialog(text, form_);
+    auto *box = new MessageDialog(text, form_ && form_->isVisible() ? form_ : nullptr);
     box->setWindowModality(Qt::NonModal);
     // OK and Return accept the box, Escape rejects it: either closes it, and
-    // the next note, if any, comes up in its place.
+    // the next note, if any, comes up in its place. The last one closed at
+    // the end (or after an early stop) ends the playback.
     connect(box, &QDialog::finished, this, [this, box] {
         box->deleteLater();
+        if (note_ != box)
+            return;
         note_.clear();
         if (!notesWaiting_.isEmpty())
             showNote(notesWaiting_.takeFirst());
-        wake();
+        else if (phase_ == Phase::AtEnd || phase_ == Phase::Stopped)
+            finish();
     });
     note_ = box;
     box->show();
@@ -716,31 +818,12 @@ bool Playback::noteKey(QEvent *event)
     return true;
 }
 
-void Playback::waitForNotes()
-{
-    // A note that closes wakes the loop, and so does a jump back. The title
-    // shows the end.
-    if (form_)
-        form_->Picture1->showFrame();
-    if (player_)
-        clockBase_ = pausedClock_ = std::max(shownClock(), static_cast<double>(player_->platform().clockTime));
-    wallBase_ = static_cast<double>(wall_.elapsed());
-    updateTitle();
-    while ((note_ || !notesWaiting_.isEmpty()) && !viewerEnded_ && !rewindWanted_) {
-        QEventLoop loop;
-        QEventLoop *outer = waiting_;
-        waiting_ = &loop;
-        loop.exec();
-        waiting_ = outer;
-    }
-}
-
 void Playback::end()
 {
     viewerEnded_ = true;
     if (player_)
         player_->stop();
-    wake();
+    finish();
 }
 
 bool Playback::viewerKey(int key)
@@ -760,11 +843,7 @@ bool Playback::viewerKey(int key)
     case Qt::Key_Home: jumpTo(player_ ? player_->startClock() : 0); return true;
     case Qt::Key_PageDown: nextBox(); return true;
     case Qt::Key_PageUp: previousBox(); return true;
-    case Qt::Key_End:
-        toEnd_ = true;
-        setPaused(false);
-        wake();
-        return true;
+    case Qt::Key_End: toEnd(); return true;
     default: return false;
     }
 }
@@ -802,12 +881,12 @@ bool Playback::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel: return true;
     case QEvent::Close:
-        if (form_ && watched == form_) {
+        if (form_ && watched == form_ && phase_ != Phase::Done) {
             // The viewer closed the game window: the playback ends with it.
             viewerEnded_ = true;
             if (player_)
                 player_->stop();
-            wake();
+            QTimer::singleShot(0, this, &Playback::finish);
         }
         return QObject::eventFilter(watched, event);
     default: return QObject::eventFilter(watched, event);

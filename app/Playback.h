@@ -14,20 +14,29 @@
 // clicks is kept from the game. The window title shows the playback, its
 // speed or pause, the position and the length.
 //
+// The playback is a state machine on the program's main loop: each step
+// plays the recording on up to the moment the viewer sees (Player::runUntil)
+// and returns; the next step comes with the next wake-up of the pace, the
+// viewer's keys or the strip. Nothing in it waits in an event loop of its own.
 // A jump on plays the recording on unseen to the moment; a jump back puts
 // the game back to its start (Player::rewind) and plays from there. On the
 // way the boxes and results are not shown, the state blocks still compared.
 // The playback wakes at most once a display frame, as real play does: its
 // wake-ups come from the real clock (RealClock), and each shows the events
-// played since the last as one frame. A state block
-// that the game's state differs from, or a line that does not fit, stops the
-// playback with a message naming the line; a last line cut off mid-write
-// ends it with a note saying that the rest is missing.
+// played since the last as one frame. A state block that the game's state
+// differs from, or a line that does not fit, stops the playback with a
+// message naming the line; a recording cut off mid-write, or one that ends
+// while a box of the game is open, ends with a note saying where the game
+// stopped recording.
 //
-// The playback's own notes (a game over's result, the end) behave as the
-// game's boxes do: OK, Return and Escape close them. One is shown at a time,
-// the others wait in turn; the playback ends when the viewer has closed the
-// last one.
+// The game's boxes during a playback are a picture of the game: they show,
+// and take no input; the viewer's keys and the strip work while they do.
+// End plays the rest unseen: the boxes and results it passes are not
+// shown, only the last game's result, in one note.
+//
+// The playback's own notes (a game over's result, the end) close with OK,
+// Return and Escape. One is shown at a time, the others wait in turn; the
+// playback ends when the viewer has closed the last one.
 #pragma once
 
 #include <memory>
@@ -41,14 +50,13 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include "FileLocations.h"
 #include "Player.h"
 #include "RealClock.h"
+#include "Script.h"
 #include "Timers.h"
-
-class QDialog;
-class QEventLoop;
 
 namespace dotrun {
 
@@ -66,20 +74,22 @@ public:
     // message, for a file that cannot be read, is no regular file, or does
     // not begin as a recording.
     bool open(const QString &path, QString *message);
-    // Plays it; returns once it has ended. Returns the message when it
-    // stopped early (the recording does not fit the game), else empty.
+    // Plays it on the program's main loop (which it runs, unless it is
+    // running already); returns once it has ended. Returns the message when
+    // it stopped early (the recording does not fit the game), else empty.
     QString play();
     // Ends the playback as F5 does (the program was asked to end).
     void end();
 
-    // How long a note (the score, the end) stays unless closed, in ms; 0:
-    // until the viewer closes it.
+    // How long a note (the score, the end, an early stop) stays unless
+    // closed, in ms; 0: until the viewer closes it.
     int noteMs = 0;
-    // Whether play() shows the message of an early stop in a box.
+    // Whether the message of an early stop is shown in a note.
     bool showProblem = true;
     // The line that was cut off (the playback ended before it), or 0.
     int cutLine() const { return cutLine_; }
-    // The last line played of a recording without its end mark, or 0.
+    // The last line played of a recording without its end mark, or of one
+    // that ends while a box of the game is open; or 0.
     int unfinishedLine() const { return unfinishedLine_; }
 
     // PlayerFront
@@ -89,31 +99,55 @@ public:
     void messageClosed() override;
     void clockReached(long long clock) override;
     void shown(Form1 &form) override;
+    void settle(Form1 &form, bool ratingWasOpen) override;
     void scoreAppended(const std::string &name, std::int16_t score) override;
     void click(QPushButton *button) override;
+
+signals:
+    // The playback has ended (play() returns).
+    void finished();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    enum class Phase {
+        Playing,  // steps play the recording on
+        AtEnd,    // all is played; the notes show, a jump back plays again
+        Stopped,  // an early stop; its note shows
+        Done,     // the playback is over
+    };
+
     // The pace: the wall clock of the playback (RealClock::Time), and the
     // wake-up it arms (ClockClient).
     long long now() const override { return wall_.elapsed(); }
     void timerFired(TimerId id) override;
+    // One step: plays on to the moment the viewer sees, then arms the
+    // wake-up for the next event (or the title's next second).
+    void step();
+    void stepSoon();
+    void armAt(double wallMs);
+    void disarm();
+    // The moment a step plays to.
+    long long playLimit() const;
+    void reachedEnd();
+    void stopAtProblem();
+    void finish();
     bool viewerKey(int key);
     void setSpeed(int speed);
     void setPaused(bool paused);
-    double shownClock() const;  // the recorded time the viewer sees now
+    double shownClock() const;      // the recorded time the viewer sees now
+    void showMoment(double clock);  // the title and the strip at this moment, from now on
     void updateTitle();
-    void wake();
-    void waitUntil(double wallMs);  // on the playback's wall clock; negative: until woken
     // The jumps: to a moment of the recorded clock, to the next message box
     // of the recording, to the one before.
     void jumpTo(long long clock);
     long long jumpStep(int direction) const;
     void nextBox();
     void previousBox();
-    bool skipping() const;  // a jump plays on unseen
+    void toEnd();
+    void rewindTo(long long clock);
+    bool hidden() const;  // a jump or End plays on unseen
     void endSkip(long long clock);
     long long lastClock();
     void closeBoxesAndNotes();
@@ -122,7 +156,6 @@ private:
     void showNote(const QString &text);
     bool isNote(const QObject *watched) const;
     bool noteKey(QEvent *event);
-    void waitForNotes();
     std::string fault(const script::Command &c, const std::string &what) const;
     // No folder for the playback's score table could be made: the message
     // (shown when showProblem), with the system's reason.
@@ -131,8 +164,14 @@ private:
     FileLocations where_;
     QString path_;
     QFile file_;
-    Player *player_ = nullptr;
+    std::unique_ptr<ScratchFolder> scores_;
+    std::string realScores_, copyScores_;
+    std::unique_ptr<script::FileLines> lines_;
+    std::unique_ptr<script::Reader> reader_;
+    std::unique_ptr<Player> player_;
     Form1 *form_ = nullptr;
+    Phase phase_ = Phase::Playing;
+    bool inStep_ = false;
     bool shown_ = false;
     bool viewerEnded_ = false;
     bool named_ = false;
@@ -150,20 +189,20 @@ private:
     bool paused_ = false;
     double pausedClock_ = 0;
     double titleWall_ = -1000;  // when the title was last set, on the wall clock
-    bool toEnd_ = false;
-    QEventLoop *waiting_ = nullptr;
-    Timers pace_;  // Timer1: the next wake-up, driven by pacer_
-    RealClock *pacer_ = nullptr;
+    QTimer soon_;               // the next step at once, from the main loop
+    Timers pace_;               // Timer1: the next wake-up, driven by pacer_
+    std::unique_ptr<RealClock> pacer_;
 
     // The timeline: the recording's length (its last at), the moment a jump
-    // plays to unseen, or to the next box; a jump back starts the game anew.
+    // plays to unseen, or to the next box, or to the end.
     long long length_ = 0;
     bool lengthKnown_ = false;  // the last lines gave the length
     QPointer<TimelineStrip> strip_;
     bool dragging_ = false;  // the left button went down on the strip
     std::optional<long long> target_;
     bool toBox_ = false;
-    bool rewindWanted_ = false;
+    bool toEnd_ = false;
+    QString endResult_;             // the last result End passed
     std::set<long long> boxTimes_;  // when the boxes passed so far opened
 
     QList<QPointer<QWidget>> boxes_;  // the game's open message boxes

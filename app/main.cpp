@@ -161,6 +161,12 @@ int main(int argc, char *argv[])
             return refuse(message);
     }
     dotrun::Form1 form(platform);
+    // A finished game's record that a signal comes before is saved now, or
+    // the user is told that it was not.
+    QObject::connect(&ending, &dotrun::SignalQuit::arrived, &form, [&form](int) {
+        if (const std::string unsaved = form.endOnSignal(); !unsaved.empty())
+            printError(QString::fromStdString(unsaved));
+    });
     if (!files.record.isEmpty())
         recorder.watch(form);
     if (!form.startUp()) {

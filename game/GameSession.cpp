@@ -18,7 +18,7 @@ void GameSession::timer(TimerId id)
 
 void GameSession::newGame()
 {
-    if (messageOpen())
+    if (busy())
         return;
     rules_.newGame();
     showMessages();
@@ -26,14 +26,14 @@ void GameSession::newGame()
 
 void GameSession::startStop()
 {
-    if (messageOpen())
+    if (busy())
         return;
     rules_.startStop();
 }
 
 void GameSession::keyDown(int virtualKey)
 {
-    if (messageOpen())
+    if (busy())
         return;
     rules_.keyDown(virtualKey);
     showMessages();
@@ -52,12 +52,22 @@ void GameSession::goOn()
     const bool over = rules_.message()->kind == Message::Kind::GameOver;
     rules_.closeMessage();
     if (over)
-        host_.appendScore(state_.playerName, state_.score);
+        saving_ = !host_.appendScore(state_.playerName, state_.score);
+}
+
+void GameSession::scoreSaved()
+{
+    if (!saving_)
+        return;
+    saving_ = false;
+    showMessages();
 }
 
 void GameSession::showMessages()
 {
     while (const Message *message = rules_.message()) {
+        if (saving_)
+            return;
         if (!host_.openMessage(*message))
             return;
         goOn();

@@ -12,6 +12,12 @@
 // tick waits (Timer1 events do nothing), the other timers go on, and the
 // session takes no commands: the message's box would have kept them from
 // the game.
+//
+// Closing the game-over message saves the finished game's record: a step of
+// its own. A host that saves at once says so; one whose save waits (another
+// running copy holds the score file) returns, and calls scoreSaved() once
+// the save is over. Meanwhile the session takes no commands, as while a
+// message is open, and the timers go on.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +38,9 @@ public:
     // already; otherwise the host calls GameSession::closeMessage() once it is.
     virtual bool openMessage(const Message &message) = 0;
     // A finished game's record, once its game-over message has been closed.
-    virtual void appendScore(const std::string &name, std::int16_t score) = 0;
+    // True when the save is over (saved, or failed and said so); false while
+    // it waits: the host then calls GameSession::scoreSaved() once it is.
+    virtual bool appendScore(const std::string &name, std::int16_t score) = 0;
 };
 
 class GameSession {
@@ -58,6 +66,13 @@ public:
     bool messageOpen() const { return rules_.message() != nullptr; }
     // The open message has been closed: the rules go on.
     void closeMessage();
+    // Whether a finished game's record is being saved.
+    bool saving() const { return saving_; }
+    // The save the host kept waiting is over: the session goes on.
+    void scoreSaved();
+    // Whether the session takes no commands now (a message is open, or a
+    // record is being saved).
+    bool busy() const { return messageOpen() || saving_; }
 
 private:
     // Hands the rules' messages to the host while it closes them at once.
@@ -68,6 +83,7 @@ private:
     GameState state_;
     Game rules_;
     SessionHost &host_;
+    bool saving_ = false;
 };
 
 }  // namespace dotrun

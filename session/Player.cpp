@@ -1,6 +1,8 @@
 #include "Player.h"
 
-#include <QApplication>
+#include <limits>
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QPushButton>
 
@@ -29,46 +31,71 @@ QStringList columnLines(const QString &text)
 
 Player::Player(PlayerFront &front, script::Reader &reader) : front_(front), reader_(reader)
 {
-    platform_.onBox = [this](QWidget *parent, const QString &text, bool game) { return boxOpened(parent, text, game); };
-    platform_.onExit = [this] { front_.print(QStringLiteral("exit")); };
-    platform_.onRandomsExhausted = [this]() -> float { return recordedRandom(); };
-    platform_.onScore = [this](const std::string &name, std::int16_t score) { front_.scoreAppended(name, score); };
+    platform_.setListener(this);
 }
 
 Player::~Player()
 {
-    platform_.onRandomsExhausted = {};
-    platform_.onBox = {};
-    platform_.onScore = {};
+    platform_.setListener(nullptr);
     form_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void Player::run()
 {
-    while (!ended_) {
-        if (interrupted_) {
-            interrupted_ = false;
-            return;
-        }
-        std::optional<Command> c = take();
-        if (!c)
+    while (runUntil(std::numeric_limits<long long>::max()) == Pause::Input) {
+    }
+}
+
+Player::Pause Player::runUntil(long long clock)
+{
+    until_ = clock;
+    while (!ended_ && !atEnd_) {
+        const Command *next = reader_.peek();
+        if (!next) {
+            inputEnded();
             break;
+        }
+        // The recorded clock goes on past the moment: the next step plays it.
+        if (next->op == Op::At && next->fault == Fault::None && !next->cut && platform_.recordedClock &&
+            next->number > until_ && next->number >= platform_.clockTime)
+            return Pause::Clock;
+        settled_ = false;
+        std::optional<Command> c = take();
+        if (!c) {
+            if (!ended_)
+                inputEnded();
+            break;
+        }
         if (!execute(*c))
             ended_ = true;
+        if (settled_ && !ended_)
+            return Pause::Input;
     }
-    // A box still open closes with the end of the input, and the game goes
-    // on after it.
-    while (!boxes_.empty())
-        closeBox();
-    atEnd_ = !ended_;
-    if (atEnd_ && unfinished())
+    return Pause::End;
+}
+
+long long Player::nextClock()
+{
+    const Command *next = reader_.peek();
+    return next && next->op == Op::At ? next->number : platform_.clockTime;
+}
+
+void Player::inputEnded()
+{
+    atEnd_ = true;
+    // A box of the game still open stays open: the game stopped recording
+    // while it was (it was killed, or a signal ended it there), and what
+    // followed its closing is not in the recording.
+    if (unfinished())
         halt(PlayerStop::Unfinished, current_);
+    else if (!boxes_.empty())
+        halt(PlayerStop::StoppedInBox, current_);
 }
 
 bool Player::rewind()
 {
-    if (!start_ || !form_ || halted_)
+    if (!start_ || !form_)
         return false;
     while (const Command *c = reader_.peek()) {
         if (c->line > startLine_)
@@ -82,8 +109,8 @@ bool Player::rewind()
     platform_.setClockTime(startClock_);
     form_->restore(*start_);
     ended_ = false;
+    halted_ = false;
     atEnd_ = false;
-    interrupted_ = false;
     settle();
     return true;
 }
@@ -96,6 +123,13 @@ void Player::stop()
 
 std::optional<Command> Player::take()
 {
+    const Command *next = reader_.peek();
+    // The game stopped writing the recording inside this line or block: all
+    // before it has played.
+    if (next && next->cut) {
+        halt(PlayerStop::Cut, *next);
+        return std::nullopt;
+    }
     std::optional<Command> c = reader_.next();
     if (c && !front_.admit(*c)) {
         stop();
@@ -140,10 +174,12 @@ bool Player::boxOpened(QWidget *parent, const QString &text, bool game)
     if (opening && opening->op != Op::Box)
         halt(PlayerStop::UnexpectedBox, *opening);
     // Where the recording ends, or goes another way, the box closes here.
-    if (!opening || opening->op != Op::Box || !take()) {
+    std::optional<Command> box;
+    if (!opening || opening->op != Op::Box || !(box = take())) {
         front_.messageClosed();
         return true;
     }
+    current_ = *box;
     boxes_.push_back(game);
     return false;
 }
@@ -198,6 +234,8 @@ bool Player::unfinished()
 bool Player::execute(const Command &c)
 {
     current_ = c;
+    if (c.fault == Fault::LineTooLong)
+        return halt(PlayerStop::Syntax, c);
     switch (c.op) {
     case Op::Name:
         if (form_)
@@ -264,7 +302,7 @@ bool Player::execute(const Command &c)
         closeBox();
         break;
     case Op::Dump:
-        for (const QString &line : stateDump(*form_, form_->state().timers.now()))
+        for (const QString &line : stateDump(form_->state(), form_->state().timers.now()))
             front_.print(line);
         break;
     case Op::Rating: rating(); break;
@@ -288,8 +326,6 @@ bool Player::startUp(const Command &c)
         return false;
     }
     form_->showCentered();
-    if (activateWindows)
-        QApplication::setActiveWindow(form_.get());
     front_.shown(*form_);
     settle();
     start_ = form_->state();
@@ -322,7 +358,7 @@ bool Player::compareState(const Command &c)
 {
     if (!form_)
         return true;
-    const QStringList now = stateDump(*form_, form_->state().timers.now());
+    const QStringList now = stateDump(form_->state(), form_->state().timers.now());
     for (qsizetype k = 0; k < std::max(now.size(), c.lines.size()); ++k) {
         const QString recorded = k < c.lines.size() ? c.lines.at(k) : QString();
         const QString played = k < now.size() ? now.at(k) : QString();
@@ -346,20 +382,8 @@ bool Player::compareState(const Command &c)
 
 void Player::settle()
 {
-    // Lets Qt deliver what the last action posted (window activation, focus,
-    // queued calls, deferred deletion of a closed rating window), and gives
-    // the game window back the activation when the rating window has gone.
-    const bool ratingWasOpen = form_->ratingWindow() != nullptr;
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (platform_.exited || !form_)
-        return;
-    if (activateWindows && ratingWasOpen && !form_->ratingWindow()) {
-        // The rating window has closed: the game window is active again,
-        // with the focus where it was in that window.
-        QApplication::setActiveWindow(form_.get());
-        QCoreApplication::processEvents();
-    }
+    front_.settle(*form_, form_->ratingWindow() != nullptr);
+    settled_ = true;
 }
 
 void Player::click(const Command &c)

@@ -84,10 +84,11 @@ struct PlayerStop {
         StateDiffers,
         // The recording's maze block is no sound level file (level says why).
         MazeNotALevel,
-        // Not a fault: a recording that promised an end mark ends without it
-        // (the game stopped recording there: it was killed, its display went
-        // away); all its whole events have played, up to command.
-        Unfinished,
+        // Not faults: the game stopped recording, and all the recording's
+        // whole events have played, up to command.
+        Unfinished,    // the recording promised an end mark and ends without it
+        Cut,           // its last line (command) is cut off, or it ends inside a state block
+        StoppedInBox,  // it ends while a message box of the game is open
     };
     Kind kind = Syntax;
     script::Command command;  // the line it is about (StateDiffers: the block's line that differs)
@@ -95,6 +96,10 @@ struct PlayerStop {
     QString recorded;         // StateDiffers: the first line that differs,
     QString played;           // as recorded and as played
     LevelResult level;        // MazeNotALevel: the fault, in the block's own lines
+
+    // Whether the recording simply stops here (the game stopped recording):
+    // all that it holds has played.
+    bool recordingStops() const { return kind == Unfinished || kind == Cut || kind == StoppedInBox; }
 };
 
 // What differs between the front ends.
@@ -117,6 +122,11 @@ public:
     virtual void clockReached(long long) {}
     // The game window has been shown.
     virtual void shown(Form1 &) {}
+    // An input (a key, a click, the start-up) has acted: what it posted to
+    // the window system is due. dotrun-replay delivers it at once; the
+    // viewer lets its main loop do so before the next input (the player
+    // returns from runUntil). ratingWasOpen: a rating window was open before.
+    virtual void settle(Form1 &, bool /*ratingWasOpen*/) {}
     // A game over added a record to the score file.
     virtual void scoreAppended(const std::string &, std::int16_t) {}
     // Input: a key where the focus is (key), a click on a button (click).
@@ -124,29 +134,40 @@ public:
     virtual void click(QPushButton *button) = 0;
 };
 
-class Player {
+// Plays the input in steps: each call plays on up to a moment of the
+// recorded clock and returns; nothing in it waits for the real clock or
+// runs an event loop.
+class Player : private VirtualPlatform::Listener {
 public:
-    // The front ends set up the platform (level file, score directory) before run().
+    // The front ends set up the platform (level file, score directory) before playing.
     Player(PlayerFront &front, script::Reader &reader);
-    ~Player();
+    ~Player() override;
 
     VirtualPlatform &platform() { return platform_; }
     Form1 *form() const { return form_.get(); }
-    // dotrun-replay activates windows itself, as a window system would
-    // (offscreen nobody does); under a real window system it leaves that to it.
-    bool activateWindows = true;
 
-    // Runs the input to its end, the program's end, or a stop.
+    // Why runUntil returned.
+    enum class Pause {
+        Clock,  // the next command is an at line past the moment (nextClock)
+        Input,  // an input has acted and settled (see PlayerFront::settle)
+        End,    // nothing more is played: the input's end, the program's end, a stop
+    };
+    // Plays the commands up to the first at line that sets the clock past
+    // clock (the moment may be lowered meanwhile with holdAt).
+    Pause runUntil(long long clock);
+    // Plays the whole input.
     void run();
+    // The moment runUntil plays to is clock from now on (a front's callback
+    // that wants the playing to stop at the present).
+    void holdAt(long long clock) { until_ = clock; }
+    // The clock of the at line that runUntil stopped before.
+    long long nextClock();
     // Nothing more is played (F5 of a viewer, the window closed).
     void stop();
-    // run() returns before the next command it would run at its own level
-    // (not inside a message box); run() again goes on from there.
-    void interrupt() { interrupted_ = true; }
     // Back to the moment after the name line (a jump back): the game as it
     // was then, the input read anew from the start by the front (it has put
     // the reader back to the start), the lines up to the name passed over.
-    // False when the game has not started or the player has stopped.
+    // False when the game has not started.
     bool rewind();
     // The recorded clock at the name line (the start of the game).
     long long startClock() const { return startClock_; }
@@ -154,15 +175,24 @@ public:
     bool exited() const { return platform_.exited; }
     // Whether the input came to its end (not the program's end or a stop).
     bool atEnd() const { return atEnd_; }
+    // Whether nothing more is to be played.
+    bool finished() const { return ended_ || atEnd_; }
 
 private:
+    // VirtualPlatform::Listener
     // A box of the game opened; returns whether it has closed already.
-    bool boxOpened(QWidget *parent, const QString &text, bool game);
+    bool boxOpened(QWidget *parent, const QString &text, bool game) override;
+    void scoreAppended(const std::string &name, std::int16_t score) override { front_.scoreAppended(name, score); }
+    float randomsExhausted() override { return recordedRandom(); }
+    void programExited() override { front_.print(QStringLiteral("exit")); }
+
     // The innermost open box closes; after the game's own the rules go on.
     void closeBox();
     float recordedRandom();
     // The input promised an end mark, and it has not come.
     bool unfinished();
+    // The input has come to its end.
+    void inputEnded();
     // Returns false once nothing more is to be played.
     bool execute(const script::Command &c);
     // The next command the front admits.
@@ -188,7 +218,8 @@ private:
     long long startClock_ = 0;
     int startLine_ = 0;
     int lastTaken_ = 0;  // the line of the last command taken from the input
-    bool interrupted_ = false;
+    long long until_ = 0;
+    bool settled_ = false;  // an input settled in this step
     bool ended_ = false;
     bool halted_ = false;  // stopped early: the game's events play on unseen
     bool atEnd_ = false;

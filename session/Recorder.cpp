@@ -15,7 +15,6 @@
 #include "Form1.h"
 #include "Form2.h"
 #include "Leftovers.h"
-#include "QtPlatform.h"
 #include "Script.h"
 #include "StateDump.h"
 #include "Texts.h"
@@ -27,7 +26,7 @@ constexpr int RandomsPerLine = 16;
 constexpr long long FlushEvery = 1000;  // ms of play
 }  // namespace
 
-Recorder::Recorder(QtPlatform &platform, QObject *parent) : QObject(parent), platform_(platform) {}
+Recorder::Recorder(Platform &platform, QObject *parent) : QObject(parent), platform_(platform) {}
 
 Recorder::~Recorder()
 {
@@ -313,7 +312,7 @@ void Recorder::end(const QString &lastLine)
 void Recorder::writeState(const char *title)
 {
     write(QStringLiteral("# state (%1):").arg(QLatin1String(title)));
-    for (const QString &line : stateDump(*form_, lastAt_ < 0 ? 0 : lastAt_))
+    for (const QString &line : stateDump(form_->state(), lastAt_ < 0 ? 0 : lastAt_))
         write(QStringLiteral("# ") + line);
 }
 
@@ -360,8 +359,7 @@ void Recorder::failedFor(const std::string &reason)
     recording_ = false;
     discardPart();
     QPointer<Form1> form(form_);
-    QtPlatform *platform = &platform_;
-    QTimer::singleShot(0, platform, [platform, form, text] { platform->showMessage(form.data(), text); });
+    QTimer::singleShot(0, this, [this, form, text] { platform_.showMessage(form.data(), text); });
 }
 
 }  // namespace dotrun

@@ -19,12 +19,11 @@
 namespace dotrun {
 
 class Form1;
-class QtPlatform;
 
 class Recorder : public QObject, public PlatformObserver {
     Q_OBJECT
 public:
-    explicit Recorder(QtPlatform &platform, QObject *parent = nullptr);
+    explicit Recorder(Platform &platform, QObject *parent = nullptr);
     ~Recorder() override;
 
     // Writes the heading with the maze the game plays on to a new file beside
@@ -68,7 +67,7 @@ private:
     // Closes and removes the file written before the name was given.
     void discardPart();
 
-    QtPlatform &platform_;
+    Platform &platform_;
     QFile file_;
     QByteArray path_;  // the recording's file
     QByteArray part_;  // the file beside it, until the name is given

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
+
+#include <unistd.h>
 
 #include <QHash>
 #include <QRegularExpression>
@@ -344,6 +347,8 @@ bool Reader::line(std::string &raw, bool &cut)
         raw.pop_back();
     if (!raw.empty() && raw.back() == '\r')
         raw.pop_back();  // a script saved with CR LF line ends
+    if (number_ == 1)
+        recording_ = raw == RecordingMagic;
     return true;
 }
 
@@ -382,6 +387,10 @@ Command Reader::stateBlock(int line, const QString &text)
         c.lines.append(QString::fromStdString(raw.substr(2)));
         c.cut = cut;
     }
+    // A recording that ends inside a state block was cut off while the game
+    // wrote it (a full disk, a crash): the block is not whole.
+    if (recording_ && c.lines.size() < StateLines && !aheadRaw())
+        c.cut = true;
     return c;
 }
 
@@ -447,8 +456,14 @@ std::optional<Command> Reader::read()
             continue;
         }
         commandSeen_ = true;
-        c->cut = c->cut || cut;
+        // A script's last line may lack its line end; a recording's is then
+        // cut off.
+        c->cut = c->cut || (cut && recording_);
         c->notText = c->notText || !text;
+        if (raw.size() > LongestLine) {
+            c->fault = Fault::LineTooLong;
+            c->detail.clear();
+        }
         return c;
     }
     return std::nullopt;
@@ -469,6 +484,49 @@ const Command *Reader::peek()
     if (!ahead_)
         ahead_ = read();
     return ahead_ ? &*ahead_ : nullptr;
+}
+
+bool FileLines::next(std::string &line)
+{
+    line.clear();
+    bool tooLong = false;
+    for (;;) {
+        if (at_ == block_.size()) {
+            if (end_)
+                return !line.empty() || tooLong;
+            block_.resize(1 << 16);
+            ssize_t n = 0;
+            do
+                n = ::read(fd_, block_.data(), block_.size());
+            while (n < 0 && errno == EINTR);
+            block_.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+            at_ = 0;
+            if (n <= 0) {
+                end_ = true;
+                return !line.empty() || tooLong;
+            }
+        }
+        const std::size_t end = block_.find('\n', at_);
+        const std::size_t stop = end == std::string::npos ? block_.size() : end + 1;
+        // Beyond the longest line the rest of it is passed over.
+        const std::size_t room = line.size() > LongestLine ? 0 : LongestLine + 1 - line.size();
+        tooLong = tooLong || stop - at_ > room;
+        line.append(block_, at_, std::min(stop - at_, room));
+        at_ = stop;
+        if (end != std::string::npos) {
+            if (tooLong && line.back() != '\n')
+                line.push_back('\n');
+            return true;
+        }
+    }
+}
+
+void FileLines::restart()
+{
+    ::lseek(fd_, 0, SEEK_SET);
+    block_.clear();
+    at_ = 0;
+    end_ = false;
 }
 
 }  // namespace dotrun::script

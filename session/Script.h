@@ -28,6 +28,7 @@
 // the recorded one (see session/Player.h for the commands' meaning).
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -63,6 +64,7 @@ enum class Fault {
     ImageNeedsFile,
     BadMaze,       // a maze block whose lines do not give its bytes
     MazeTooLarge,  // a maze block that says it holds more than MaxMazeBytes
+    LineTooLong,   // a line longer than LongestLine bytes
 };
 
 struct Command {
@@ -79,7 +81,10 @@ struct Command {
     int virtualKey = 0;    // board: the board's virtual-key code
     QStringList lines;     // state: the recorded dump
     QByteArray bytes;      // maze: the level file
-    bool cut = false;      // the last line of the input, without its line end
+    // A recording's last line without its line end, or a state block the
+    // input ends inside: the game stopped writing there, and the line (the
+    // block) is not whole.
+    bool cut = false;
     bool notText = false;  // the line holds a NUL byte or is no UTF-8 text
 };
 
@@ -91,6 +96,11 @@ inline constexpr long long MaxMazeBytes = 1 << 20;
 
 // The lines of a state block.
 inline constexpr int StateLines = 30;
+
+// Longer lines are no script's or recording's: a reader keeps no more of a
+// line than this (and one byte to tell it is longer), whatever the input
+// holds, so its memory stays bounded.
+inline constexpr std::size_t LongestLine = 1 << 20;
 
 // The comment block that carries the bytes of a level file.
 QStringList mazeBlock(const QByteArray &bytes);
@@ -126,6 +136,8 @@ public:
     // Whether the heading promised an end mark, and whether it has been read.
     bool endPromised() const { return endPromised_; }
     bool endSeen() const { return endSeen_; }
+    // Whether the input began as a recording (its first line RecordingMagic).
+    bool recording() const { return recording_; }
 
 private:
     std::optional<Command> read();
@@ -139,9 +151,35 @@ private:
     std::optional<Command> ahead_;
     std::optional<std::string> pending_;  // a raw line read ahead by a block
     int number_ = 0;
+    bool recording_ = false;
     bool commandSeen_ = false;
     bool endPromised_ = false;
     bool endSeen_ = false;
+};
+
+// The raw lines of a file descriptor for a Reader, read in blocks: each line
+// with its '\n' (none on a last line without one), a line longer than
+// LongestLine cut to LongestLine + 1 bytes and given its '\n', so that the
+// reader sees it too long and memory stays bounded whatever the file holds.
+class FileLines {
+public:
+    explicit FileLines(int fd) : fd_(fd) {}
+    FileLines(const FileLines &) = delete;
+    FileLines &operator=(const FileLines &) = delete;
+
+    bool next(std::string &line);
+    // From the start of the file again (a file that can seek).
+    void restart();
+    Reader::Source source()
+    {
+        return [this](std::string &line) { return next(line); };
+    }
+
+private:
+    int fd_;
+    std::string block_;
+    std::size_t at_ = 0;
+    bool end_ = false;
 };
 
 }  // namespace dotrun::script

@@ -1,9 +1,6 @@
 #include "StateDump.h"
 
-#include <QLabel>
-#include <QPushButton>
-
-#include "Form1.h"
+#include "GameTexts.h"
 
 namespace dotrun {
 
@@ -20,9 +17,8 @@ QString timerLine(const Timers &timers, int n)
 
 }  // namespace
 
-QStringList stateDump(Form1 &form, long long time)
+QStringList stateDump(const GameState &s, long long time)
 {
-    const GameState &s = form.state();
     QStringList lines;
     lines.append(QStringLiteral("time %1").arg(time));
     lines.append(QStringLiteral("state level=%1 score=%2 lives=%3 playerX=%4 playerY=%5 playerDir=%6 wantedDir=%7 "
@@ -52,9 +48,11 @@ QStringList stateDump(Form1 &form, long long time)
     for (int n = 1; n <= 3; ++n)
         lines.append(timerLine(s.timers, n));
     lines.append(QStringLiteral("labels level=%1 score=%2 lives=%3")
-                     .arg(form.Llevel->text(), form.Lscore->text(), form.Llife->text()));
-    lines.append(QStringLiteral("caption ") + form.Command1->text());
-    lines.append(QStringLiteral("draws %1").arg(form.drawCount()));
+                     .arg(s.labels.level)
+                     .arg(s.labels.score)
+                     .arg(s.labels.lives));
+    lines.append(QStringLiteral("caption ") + QString::fromUtf8(texts::startCaption(s.run)));
+    lines.append(QStringLiteral("draws %1").arg(s.draws));
     lines.append(QStringLiteral("board"));
     for (int row = 0; row < BoardRows; ++row) {
         QStringList codes;

@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include "ScoreFile.h"
+
 namespace dotrun {
 
 void VirtualPlatform::advance(long long ms)
@@ -52,9 +54,9 @@ std::string VirtualPlatform::levelPath() const
 bool VirtualPlatform::openMessage(QWidget *parent, const QString &text)
 {
     messages.append(text);
-    if (onMessage)
-        onMessage(text);
-    return onBox ? onBox(parent, text, true) : true;
+    if (listener_)
+        return listener_->boxOpened(parent, text, true);
+    return !holdBoxes;
 }
 
 void VirtualPlatform::closeMessage()
@@ -66,17 +68,22 @@ void VirtualPlatform::closeMessage()
 void VirtualPlatform::showMessage(QWidget *parent, const QString &text)
 {
     messages.append(text);
-    if (onMessage)
-        onMessage(text);
-    if (onBox)
-        onBox(parent, text, false);
+    if (listener_)
+        listener_->boxOpened(parent, text, false);
 }
 
-void VirtualPlatform::appendScore(QWidget *parent, const std::string &name, std::int16_t score)
+bool VirtualPlatform::appendScore(QWidget *parent, const std::string &name, std::int16_t score)
 {
-    Platform::appendScore(parent, name, score);
-    if (onScore)
-        onScore(name, score);
+    if (PlatformObserver *o = observer())
+        o->scoreAppended(name, score);
+    // Virtual time: nothing else runs meanwhile, and the save is over when
+    // the call returns (while another holder keeps the lock, it waits).
+    const ScoreFileResult result = dotrun::appendScore(scoreDirectory().toStdString(), name, score);
+    if (!result.ok)
+        showMessage(parent, QString::fromStdString(result.error));
+    if (listener_)
+        listener_->scoreAppended(name, score);
+    return true;
 }
 
 QString VirtualPlatform::askName(QWidget *)
@@ -87,8 +94,10 @@ QString VirtualPlatform::askName(QWidget *)
 float VirtualPlatform::nextRandom()
 {
     if (randoms.empty()) {
-        if (onRandomsExhausted)
-            return onRandomsExhausted();
+        if (fallbackRandom)
+            return *fallbackRandom;
+        if (listener_)
+            return listener_->randomsExhausted();
         throw std::runtime_error("no scripted random value left");
     }
     const float v = randoms.front();
@@ -99,8 +108,8 @@ float VirtualPlatform::nextRandom()
 void VirtualPlatform::exitProgram()
 {
     exited = true;
-    if (onExit)
-        onExit();
+    if (listener_)
+        listener_->programExited();
 }
 
 }  // namespace dotrun

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <deque>
-#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -48,8 +47,8 @@ public:
     bool recordedClock = false;
     long long clockTime = 0;
 
-    // The game's message box, logged. It closes at once unless onBox keeps
-    // it open; then closeMessage() closes it.
+    // The game's message box, logged. It closes at once unless it is held
+    // (holdBoxes, or the listener); then closeMessage() closes it.
     bool openMessage(QWidget *parent, const QString &text) override;
     void closeMessage();
     // Any other box, logged; nothing waits for it.
@@ -66,7 +65,8 @@ public:
     char decimalSeparator() const override { return separator; }
     QString scoreDirectory() const override { return directory; }
     void exitProgram() override;
-    void appendScore(QWidget *parent, const std::string &name, std::int16_t score) override;
+    bool appendScore(QWidget *parent, const std::string &name, std::int16_t score) override;
+    long long eventTime() const override { return recordedClock ? clockTime : timers_ ? timers_->now() : 0; }
 
     QString directory;  // the program's directory: score.dat, and map.dat unless levelFile is set
     QString levelFile;
@@ -75,24 +75,37 @@ public:
     QString name;               // the answer to the name prompt
     std::deque<float> randoms;  // values the generator returns next
     QStringList messages;       // every message box, in order
-    std::function<void(const QString &)> onMessage;
-    // Hears every message box with its parent window (after onMessage), and
-    // whether it is the game's (openMessage). Returns whether the box has
-    // closed: false keeps the game's box open until closeMessage(); another
-    // box is left to itself, as nothing follows it.
-    std::function<bool(QWidget *, const QString &, bool game)> onBox;
-    // Hears every record a game over added to the score file.
-    std::function<void(const std::string &, std::int16_t)> onScore;
-    // Called when the generator is asked for a value and none is left; when
-    // unset, nextRandom throws std::runtime_error.
-    std::function<float()> onRandomsExhausted;
-    std::function<void()> onExit;
+    // Once the script's values have run out, the generator returns this
+    // value when it is set; otherwise a listener may give one, else
+    // nextRandom throws std::runtime_error.
+    std::optional<float> fallbackRandom;
+    // The game's boxes stay open until closeMessage() (a listener may keep
+    // them open too).
+    bool holdBoxes = false;
+    // Whom the platform tells of the boxes, the records, the generator
+    // running dry and the exit (the player of scripts and recordings).
+    class Listener {
+    public:
+        virtual ~Listener() = default;
+        // A box with its parent window, after it is logged, and whether it is
+        // the game's (openMessage). Returns whether it has closed: false keeps
+        // the game's box open until closeMessage(); another box is left to
+        // itself, as nothing follows it.
+        virtual bool boxOpened(QWidget *parent, const QString &text, bool game) = 0;
+        // A record a game over added to the score file.
+        virtual void scoreAppended(const std::string &, std::int16_t) {}
+        // The generator is asked for a value and none is left.
+        virtual float randomsExhausted() = 0;
+        virtual void programExited() {}
+    };
+    void setListener(Listener *listener) { listener_ = listener; }
     bool exited = false;
     int reseeds = 0;
 
 private:
     PlatformClient *client_ = nullptr;
     Timers *timers_ = nullptr;
+    Listener *listener_ = nullptr;
 };
 
 }  // namespace dotrun

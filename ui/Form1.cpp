@@ -343,9 +343,26 @@ bool Form1::openMessage(const Message &message)
     return platform_.openMessage(this, q(texts::messageText(message)));
 }
 
-void Form1::appendScore(const std::string &name, std::int16_t score)
+bool Form1::appendScore(const std::string &name, std::int16_t score)
 {
-    platform_.appendScore(this, name, score);
+    return platform_.appendScore(this, name, score);
+}
+
+void Form1::scoreSaved()
+{
+    input([this] { session_.scoreSaved(); });
+}
+
+std::string Form1::endOnSignal()
+{
+    if (closed_)
+        return {};
+    const Message *open = session_.rules().message();
+    if (open && open->kind == Message::Kind::GameOver)
+        return platform_.saveBeforeExit(state().playerName, state().score);
+    if (session_.saving())
+        return platform_.saveBeforeExit(state().playerName, state().score);
+    return {};
 }
 
 void Form1::timerFired(TimerId id)

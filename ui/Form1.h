@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <QPointer>
 #include <QWidget>
@@ -60,6 +61,12 @@ public:
     // and the board, the labels and the buttons show the state.
     void restore(const GameState &state);
 
+    // The program is ending for a signal: a finished game whose game-over
+    // box is open, or whose record waits to be saved, has its record saved
+    // now if the score file's lock comes within a short wait. Empty, or what
+    // tells the user that the record was not saved.
+    std::string endOnSignal();
+
     // The window's own commands.
     void startStop();
     void showRating();
@@ -98,8 +105,9 @@ private:
 
     // SessionHost
     bool openMessage(const Message &message) override;
-    void appendScore(const std::string &name, std::int16_t score) override;
+    bool appendScore(const std::string &name, std::int16_t score) override;
     // PlatformClient
+    void scoreSaved() override;
     void timerFired(TimerId id) override;
     void messageClosed() override;
     void frameDue() override;

@@ -330,29 +330,69 @@ void Form2::load()
     // A fault of the reader, whatever the file holds, costs the table, not
     // the program: the window then shows the headers and says why.
     try {
-        ScoreFileResult result;
-        ScoreFileWait wait(this, QString::fromStdString(texts::scoreWaitingToRead(path)));
-        table_ = loadScoreTable(dir, &result, wait.hook());
+        task_ = ScoreFileTask::load(this, dir, loaded_);
+        if (task_->start()) {
+            loaded();
+            return;
+        }
+        // Another running game holds the file: the table comes once it is read.
+        connect(task_.get(), &ScoreFileTask::finished, this, [this] {
+            loaded();
+            if (!loadError_.isEmpty() && centred_)
+                QMetaObject::invokeMethod(
+                    this, [this] { showMessage(loadError_); }, Qt::QueuedConnection);
+        });
+    } catch (const std::bad_alloc &) {
+        failedToLoad(QString::fromStdString(texts::scoreNotRead(path, texts::ErrNoMemory)));
+    } catch (const std::exception &fault) {
+        failedToLoad(QString::fromStdString(texts::internalError(fault.what())));
+    }
+}
+
+void Form2::loaded()
+{
+    const ScoreFileResult result = task_->result();
+    task_.release()->deleteLater();
+    try {
+        table_ = std::move(loaded_);
+        loaded_ = ScoreTable();
         if (!result.ok)
             loadError_ = QString::fromStdString(result.error);
         sortScores(table_);
         showTable();
     } catch (const std::bad_alloc &) {
-        table_ = ScoreTable();
-        loadError_ = QString::fromStdString(texts::scoreNotRead(path, texts::ErrNoMemory));
-        showTable();
+        failedToLoad(
+            QString::fromStdString(texts::scoreNotRead(scoreFilePath(toFileName(directory_)), texts::ErrNoMemory)));
     } catch (const std::exception &fault) {
-        table_ = ScoreTable();
-        loadError_ = QString::fromStdString(texts::internalError(fault.what()));
-        showTable();
+        failedToLoad(QString::fromStdString(texts::internalError(fault.what())));
     }
+}
+
+void Form2::failedToLoad(const QString &message)
+{
+    table_ = ScoreTable();
+    loaded_ = ScoreTable();
+    loadError_ = message;
+    showTable();
 }
 
 void Form2::clearTable()
 {
-    const std::string dir = toFileName(directory_);
-    ScoreFileWait wait(this, QString::fromStdString(texts::scoreWaitingToClear(scoreFilePath(dir))));
-    const ScoreFileResult result = clearScores(dir, wait.hook());
+    // One operation on the file at a time.
+    if (task_)
+        return;
+    task_ = ScoreFileTask::clear(this, toFileName(directory_));
+    if (task_->start()) {
+        cleared();
+        return;
+    }
+    connect(task_.get(), &ScoreFileTask::finished, this, &Form2::cleared);
+}
+
+void Form2::cleared()
+{
+    const ScoreFileResult result = task_->result();
+    task_.release()->deleteLater();
     if (!result.ok) {
         showMessage(QString::fromStdString(result.error));
         return;

@@ -21,6 +21,8 @@
 // records so opens at once and costs memory for what was looked at.
 #pragma once
 
+#include <memory>
+
 #include <QString>
 #include <QWidget>
 
@@ -32,6 +34,8 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace dotrun {
+
+class ScoreFileTask;
 
 class Form2 : public QWidget {
     Q_OBJECT
@@ -74,8 +78,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The table read from score.dat, and Clear: each a state of the main
+    // loop while another running game holds the file (ScoreFileTask).
     void load();
+    void loaded();
+    void failedToLoad(const QString &message);
     void clearTable();
+    void cleared();
     void showTable();
     void fillTo(int column, qsizetype rows);  // rows of the table shown in the column, at least
     void fillAsShown(int column);
@@ -84,6 +93,8 @@ private:
 
     QString directory_;
     QString loadError_;
+    std::unique_ptr<ScoreFileTask> task_;  // the operation on the file under way
+    ScoreTable loaded_;                    // the load's table, until it is over
 
     // The work lists: the records in table order (names and score texts).
     ScoreTable table_;

@@ -7,6 +7,7 @@
 
 #include "Dialogs.h"
 #include "ScoreFile.h"
+#include "ScoreWait.h"
 #include "Texts.h"
 
 namespace dotrun {
@@ -151,10 +152,54 @@ QString QtPlatform::scoreDirectory() const
     return scoreDirectory_;
 }
 
-void QtPlatform::appendScore(QWidget *parent, const std::string &name, std::int16_t score)
+bool QtPlatform::appendScore(QWidget *parent, const std::string &name, std::int16_t score)
 {
     // Without a score folder the score file's append says so itself.
-    Platform::appendScore(parent, name, score);
+    if (PlatformObserver *o = observer())
+        o->scoreAppended(name, score);
+    save_ = ScoreFileTask::save(parent, scoreDirectory().toStdString(), name, score);
+    if (save_->start())
+        return saveOver(parent);
+    const QPointer<QWidget> owner(parent);
+    connect(save_.get(), &ScoreFileTask::finished, this, [this, owner] {
+        if (saveOver(owner.data()) && client_)
+            client_->scoreSaved();
+    });
+    return false;
+}
+
+bool QtPlatform::saveOver(QWidget *parent)
+{
+    const ScoreFileResult result = save_->result();
+    save_.release()->deleteLater();
+    if (result.ok)
+        return true;
+    // A failed save is said in a box of its own on the main loop; the game
+    // goes on once it is closed.
+    const QPointer<QWidget> before = QApplication::activeWindow();
+    const QString text = QString::fromStdString(result.error);
+    opening(text);
+    auto *box = new MessageDialog(text, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    const QPointer<QWidget> owner(parent);
+    connect(box, &QDialog::finished, this, [this, before, owner] {
+        closed(before, owner.data());
+        if (client_)
+            client_->scoreSaved();
+    });
+    box->show();
+    return false;
+}
+
+std::string QtPlatform::saveBeforeExit(const std::string &name, std::int16_t score)
+{
+    // A save waiting for the lock is taken over here: it makes no more tries.
+    if (save_)
+        save_.release()->deleteLater();
+    const ScoreFileResult result = dotrun::appendScore(scoreDirectory().toStdString(), name, score,
+                                                       [](long long waitedMs) { return waitedMs < ExitWaitMs; });
+    return result.ok ? std::string() : result.error;
 }
 
 void QtPlatform::exitProgram()

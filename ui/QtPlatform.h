@@ -3,6 +3,8 @@
 // and score directory the program has located.
 #pragma once
 
+#include <memory>
+
 #include <QObject>
 #include <QPointer>
 
@@ -13,6 +15,7 @@
 namespace dotrun {
 
 class MessageDialog;
+class ScoreFileTask;
 
 class QtPlatform : public QObject, public Platform, private ClockClient {
     Q_OBJECT
@@ -43,11 +46,15 @@ public:
     QString scoreDirectory() const override;
     void exitProgram() override;
     // Without a score directory (no home directory is known) the record
-    // cannot go anywhere; the message says so.
-    void appendScore(QWidget *parent, const std::string &name, std::int16_t score) override;
+    // cannot go anywhere; the message says so. While another running copy
+    // holds the score file the save waits on the main loop (ScoreFileTask).
+    bool appendScore(QWidget *parent, const std::string &name, std::int16_t score) override;
+    std::string saveBeforeExit(const std::string &name, std::int16_t score) override;
+    // How long the save at a signal waits for the lock at most, in ms.
+    static constexpr int ExitWaitMs = 500;
 
     // The time of the event being handled (see RealClock).
-    long long eventTime() const { return clock_.eventTime(); }
+    long long eventTime() const override { return clock_.eventTime(); }
 
 private:
     // ClockClient
@@ -55,6 +62,8 @@ private:
     void frameDue() override;
     long boxesOpened() const override { return boxesOpened_; }
 
+    // The save is over: true, or false while its failure's box is open.
+    bool saveOver(QWidget *parent);
     // The box is about to open, or has closed.
     void opening(const QString &text);
     void closed(const QPointer<QWidget> &before, QWidget *parent);
@@ -66,7 +75,8 @@ private:
     Generator generator_;
     PlatformClient *client_ = nullptr;
     long boxesOpened_ = 0;
-    QPointer<MessageDialog> open_;  // the game's box, while it is open
+    QPointer<MessageDialog> open_;         // the game's box, while it is open
+    std::unique_ptr<ScoreFileTask> save_;  // a save waiting for the lock
 };
 
 }  // namespace dotrun

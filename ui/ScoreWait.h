@@ -1,15 +1,24 @@
-// The wait for score.dat while another running copy of the game holds its
-// lock. The score file calls the wait between its tries (LockWait); once the
-// wait has lasted ShowAfterMs, a modal box in the look of the game's message
-// box says what the game is waiting for, with one button, "Не ждать", that
-// gives the wait up (as does closing the box). Until the box is there, only
-// painting and timers are served, never the keys or clicks of a window.
+// An operation on score.dat (the save after a game over, the rating
+// window's read and Clear) as a state of the program's main loop. Each try
+// takes the file's lock only if it is free; while another running copy of
+// the game holds it, the task tries again a few milliseconds later, and from
+// ShowAfterMs on a modal box in the look of the game's message box says what
+// the game is waiting for, with one button, "Не ждать", that gives the wait
+// up (as does closing the box). Until the box is there the program's windows
+// take no keys or clicks: what waits for the file goes on only once it is
+// done. finished() comes once the operation is over.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
+#include <QElapsedTimer>
+#include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include "ScoreFile.h"
@@ -18,31 +27,57 @@ namespace dotrun {
 
 class MessageDialog;
 
-class ScoreFileWait {
+class ScoreFileTask : public QObject {
+    Q_OBJECT
 public:
     // How long a wait goes unseen: long enough that a save behind another
     // game's save (a few milliseconds) never flashes a box.
     static constexpr int ShowAfterMs = 500;
 
-    ScoreFileWait(QWidget *parent, QString text);
-    ~ScoreFileWait();
-    ScoreFileWait(const ScoreFileWait &) = delete;
-    ScoreFileWait &operator=(const ScoreFileWait &) = delete;
+    // One try of the operation: it hands the hook on to the score file's
+    // function, which asks it when the lock is taken.
+    using Operation = std::function<ScoreFileResult(const LockWait &)>;
+    ScoreFileTask(QWidget *parent, QString waitingText, Operation operation);
+    ~ScoreFileTask() override;
 
-    // The hook for appendScore, clearScores and loadScoreTable; it refers to
-    // this object, which must outlive the call.
-    LockWait hook();
+    // The tasks of the game and of the rating window.
+    static std::unique_ptr<ScoreFileTask> save(QWidget *parent, const std::string &directory, const std::string &name,
+                                               std::int16_t score);
+    static std::unique_ptr<ScoreFileTask> clear(QWidget *parent, const std::string &directory);
+    // The table goes to table once the read is over.
+    static std::unique_ptr<ScoreFileTask> load(QWidget *parent, const std::string &directory, ScoreTable &table);
 
-    // The box, while it is shown (for tests).
+    // The first try; true when the operation is over already (nobody else
+    // held the file).
+    bool start();
+    bool over() const { return over_; }
+    const ScoreFileResult &result() const { return result_; }
+
+    // The box of the task that shows one now (for tests).
     static MessageDialog *shownBox();
 
+signals:
+    void finished();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-    bool poll(long long waitedMs);
+    // One try; true when the operation is over (done, or failed for good).
+    bool tryOnce();
+    void retry();
+    void end();
 
     QPointer<QWidget> parent_;
     QString text_;
+    Operation operation_;
+    ScoreFileResult result_;
+    QElapsedTimer waited_;
+    QTimer again_;
     std::unique_ptr<MessageDialog> box_;
     bool givenUp_ = false;
+    bool over_ = false;
+    bool filtering_ = false;
 };
 
 }  // namespace dotrun

@@ -100,7 +100,7 @@ struct Window {
     {
         platform.directory = dir.path();
         platform.name = QStringLiteral("Тест");
-        platform.onRandomsExhausted = [] { return 0.25f; };
+        platform.fallbackRandom = 0.25f;
         form = std::make_unique<Form1>(platform);
     }
     QString path(const char *name) const { return dir.filePath(QLatin1String(name)); }

@@ -56,12 +56,13 @@ long envLong(const char *name, long fallback)
 class SoakHost : public hardening::SeededHost {
 public:
     using SeededHost::SeededHost;
-    void appendScore(const std::string &name, std::int16_t score) override
+    bool appendScore(const std::string &name, std::int16_t score) override
     {
         FakeHost::appendScore(name, score);
         const ScoreFileResult r = dotrun::appendScore(directory, name, score);
         if (!r.ok)
             throw std::runtime_error(r.error);
+        return true;
     }
 };
 

@@ -121,7 +121,7 @@ mkdir "$WORK/replay" && cp "$MAP" "$WORK/replay/map.dat"
 "$TOOL" "$WORK/replay" <"$WORK/game.rec" >"$WORK/replay.log" 2>"$WORK/replay.err"
 status=$?
 [ "$status" -eq 0 ] || fail "dotrun-replay on the cut recording: status $status: $(cat "$WORK/replay.err")"
-grep -q "no end mark" "$WORK/replay.err" || fail "dotrun-replay did not say where the recording stops"
+grep -q "no end mark" "$WORK/replay.err" || fail "dotrun-replay did not say where the recording stops: $(cat "$WORK/replay.err")"
 echo "the cut recording: $(cat "$WORK/replay.err")"
 
 # The editor's Play: the game reads the maze on standard input; no maze file

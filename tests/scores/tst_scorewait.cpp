@@ -1,5 +1,6 @@
-// The wait for score.dat while another running game holds its lock: a save at
-// game over, the rating window's Clear and its load. Half a second in, a box
+// The wait for score.dat while another running game holds its lock, a state
+// of the main loop: a save at game over, the rating window's Clear and its
+// load. Half a second in, a box
 // says what the game is waiting for; the operation goes on once the other game
 // lets go, or gives up at "Не ждать", leaving the file as it was.
 #include <QElapsedTimer>
@@ -14,7 +15,6 @@
 #include "Dialogs.h"
 #include "Form2.h"
 #include "ScoreWait.h"
-#include "VirtualPlatform.h"
 
 using namespace dotrun;
 
@@ -35,7 +35,7 @@ struct BoxWatch {
         clock.start();
         timer.setInterval(10);
         QObject::connect(&timer, &QTimer::timeout, [this, giveUp] {
-            MessageDialog *box = ScoreFileWait::shownBox();
+            MessageDialog *box = ScoreFileTask::shownBox();
             if (!box || !box->isVisible() || shownAfter >= 0)
                 return;
             shownAfter = clock.elapsed();
@@ -94,11 +94,18 @@ private slots:
 
         QStringList messages;
         std::unique_ptr<Form2> form;
+        std::unique_ptr<ScoreFileTask> save;
         BoxWatch watch(giveUp);
-        VirtualPlatform platform;
-        platform.directory = dir.path();
+        // Each operation is a state of the main loop: the test runs it until
+        // the operation is over.
         switch (Operation(operation)) {
-        case Operation::Save: platform.appendScore(nullptr, "Bob", 7); break;
+        case Operation::Save:
+            save = ScoreFileTask::save(nullptr, dir.path().toStdString(), "Bob", 7);
+            if (!save->start())
+                QTRY_VERIFY_WITH_TIMEOUT(save->over(), 20000);
+            if (!save->result().ok)
+                messages << QString::fromStdString(save->result().error);
+            break;
         case Operation::Clear:
             holder.kill();  // the window loads first, then the lock is taken again
             holder.waitForFinished();
@@ -109,23 +116,24 @@ private slots:
             QVERIFY(holder.waitForReadyRead(10000));
             watch.clock.restart();
             form->findChild<QPushButton *>("Command2")->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty() || form->text1() == Form2::header1(), 20000);
             break;
         case Operation::Load:
             form = std::make_unique<Form2>(dir.path());
+            QTRY_VERIFY_WITH_TIMEOUT(!form->loadError().isEmpty() || form->text1().contains("Ann"), 20000);
             if (!form->loadError().isEmpty())
                 messages << form->loadError();
             break;
         }
         const qint64 took = watch.clock.elapsed();
-        messages << platform.messages;
         holder.kill();
         holder.waitForFinished();
 
-        QVERIFY2(watch.shownAfter >= ScoreFileWait::ShowAfterMs, qPrintable(QString::number(watch.shownAfter)));
+        QVERIFY2(watch.shownAfter >= ScoreFileTask::ShowAfterMs, qPrintable(QString::number(watch.shownAfter)));
         QVERIFY2(watch.text.contains("занят другой копией игры") && watch.text.contains(waiting),
                  qPrintable(watch.text));
         QCOMPARE(watch.button, QStringLiteral("Не ждать"));
-        QVERIFY(!ScoreFileWait::shownBox());  // gone with the wait
+        QVERIFY(!ScoreFileTask::shownBox());  // gone with the wait
 
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));

@@ -124,10 +124,11 @@ public:
         return dir + "map.dat";
     }
 
-    void appendScore(const std::string &name, std::int16_t score) override
+    bool appendScore(const std::string &name, std::int16_t score) override
     {
         appended.push_back({name, score});
         events.push_back("appendScore");
+        return true;
     }
 
     // --- View ---

@@ -45,7 +45,7 @@ struct Fixture {
         f.close();
         platform.directory = dir.path();
         platform.name = name;
-        platform.onRandomsExhausted = [] { return 0.25f; };
+        platform.fallbackRandom = 0.25f;
         form = std::make_unique<Form1>(platform);
     }
 
@@ -471,7 +471,7 @@ void TestForm1::tickWaitsWhileMessageOpen()
     s.playerY = 2;
     s.board(5, 2) = CellPlayerRight;
     // The box stays open until closeMessage().
-    fx.platform.onBox = [](QWidget *, const QString &, bool) { return false; };
+    fx.platform.holdBoxes = true;
     pressKey(fx.form->Picture1, Qt::Key_F2);
     const long drawsBefore = fx.form->drawCount();
     fx.platform.advance(100);
@@ -483,7 +483,7 @@ void TestForm1::tickWaitsWhileMessageOpen()
     QCOMPARE(fx.form->state().timers.fired[0] - firedBefore, 10L);
     QCOMPARE(fx.form->drawCount() - drawsBefore, 1L);
     QCOMPARE(fx.form->Llife->text(), QStringLiteral("3"));
-    fx.platform.onBox = nullptr;
+    fx.platform.holdBoxes = false;
     fx.platform.closeMessage();
     // The tick went on: the reset's draw, the player phase's draw.
     QCOMPARE(fx.form->drawCount() - drawsBefore, 3L);

@@ -79,7 +79,7 @@ void TestBoardHiDpi::boardIsScaledByNearestNeighbour()
     VirtualPlatform platform;
     platform.directory = dir.path();
     platform.name = QStringLiteral("Ann");
-    platform.onRandomsExhausted = [] { return 0.25f; };
+    platform.fallbackRandom = 0.25f;
     Form1 form(platform);
     QVERIFY(form.startUp());
     form.showCentered();

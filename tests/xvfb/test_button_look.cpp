@@ -54,7 +54,7 @@ struct Windows {
                     dir.filePath(QStringLiteral("map.dat")));
         platform.directory = dir.path();
         platform.name = QStringLiteral("Ann");
-        platform.onRandomsExhausted = [] { return 0.25f; };
+        platform.fallbackRandom = 0.25f;
         form = std::make_unique<Form1>(platform);
         if (!form->startUp())
             return false;

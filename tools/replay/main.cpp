@@ -16,7 +16,10 @@
 // click on a rating window that is not open, or a state block the game's
 // state differs from); dotrun --play tells the same stops apart the same way. A recording whose end mark is missing
 // (the game stopped recording: it was killed) plays to its last whole event, says so on standard error and exits with
-// 0. Output printed up to an error stays printed. Qt's warnings that depend on the machine (see below) are not printed.
+// 0; so does one cut off inside a line or a state block, and one that ends while a message box is open. The script
+// is read through the one bounded reader of scripts and recordings (script::FileLines): a line longer than
+// script::LongestLine is a script error. Output printed up to an error stays printed. Qt's warnings that depend on the
+// machine (see below) are not printed.
 #ifdef DOTRUN_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
 #endif
@@ -24,6 +27,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include <unistd.h>
 
 #include <QApplication>
 #include <QFileInfo>
@@ -34,6 +39,7 @@
 #include "Form1.h"
 #include "GameTexts.h"
 #include "Player.h"
+#include "Script.h"
 
 namespace {
 
@@ -71,6 +77,7 @@ QString faultText(const Command &c)
     case Fault::BadMaze: return QStringLiteral("the maze block does not hold the bytes it names");
     case Fault::MazeTooLarge:
         return QStringLiteral("the maze block names more than %1 bytes").arg(script::MaxMazeBytes);
+    case Fault::LineTooLong: return QStringLiteral("the line is longer than %1 bytes").arg(script::LongestLine);
     }
     return QString();
 }
@@ -111,6 +118,12 @@ std::pair<QString, int> stopText(const PlayerStop &stop)
                 ScriptError};
     case PlayerStop::Unfinished:
         return {QStringLiteral("the recording has no end mark: the game stopped recording here"), 0};
+    case PlayerStop::Cut:
+        return {QStringLiteral("the recording has no end mark and is cut off inside this line: the game stopped "
+                               "recording before it"),
+                0};
+    case PlayerStop::StoppedInBox:
+        return {QStringLiteral("the recording ends while a message box is open: the game stopped recording here"), 0};
     }
     return {QString(), ScriptError};
 }
@@ -148,6 +161,28 @@ public:
     }
     void print(const QString &line) override { printLine(line); }
     void messageOpened(QWidget *, const QString &text) override { printLine(QStringLiteral("message ") + text); }
+
+    // The tool activates windows itself, as a window system would (offscreen
+    // nobody does).
+    void shown(Form1 &form) override { QApplication::setActiveWindow(&form); }
+
+    void settle(Form1 &form, bool ratingWasOpen) override
+    {
+        // Delivers what the last action posted (window activation, focus,
+        // queued calls, deferred deletion of a closed rating window), and
+        // gives the game window back the activation when the rating window
+        // has gone.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (player->exited() || !player->form())
+            return;
+        if (ratingWasOpen && !form.ratingWindow()) {
+            // The rating window has closed: the game window is active again,
+            // with the focus where it was in that window.
+            QApplication::setActiveWindow(&form);
+            QCoreApplication::processEvents();
+        }
+    }
 
     void pressKey(const Command &c) override
     {
@@ -201,30 +236,6 @@ void withoutMachineWarnings(QtMsgType type, const QMessageLogContext &context, c
     qtHandler(type, context, message);
 }
 
-// The script's raw lines from standard input, each with its '\n' (none on a
-// last line without one), read a line at a time rather than a character at
-// a time.
-class StdinLines {
-public:
-    StdinLines() = default;
-    StdinLines(const StdinLines &) = delete;
-    StdinLines &operator=(const StdinLines &) = delete;
-    ~StdinLines() { std::free(buffer_); }
-
-    bool next(std::string &line)
-    {
-        const ssize_t length = ::getline(&buffer_, &capacity_, stdin);
-        if (length < 0)
-            return false;
-        line.assign(buffer_, static_cast<std::size_t>(length));
-        return true;
-    }
-
-private:
-    char *buffer_ = nullptr;
-    std::size_t capacity_ = 0;
-};
-
 }  // namespace
 
 int main(int argc, char *argv[])
@@ -260,8 +271,8 @@ int main(int argc, char *argv[])
     QApplication app(qtArgc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
-    StdinLines lines;
-    script::Reader reader([&lines](std::string &line) { return lines.next(line); });
+    script::FileLines lines(STDIN_FILENO);
+    script::Reader reader(lines.source());
     ReplayFront front;
     Player player(front, reader);
     front.player = &player;

@@ -1,0 +1,29 @@
+// Where the finished games' records go: score.dat in the score directory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <QString>
+
+class QWidget;
+
+namespace dotrun {
+
+class ScoreStore {
+public:
+    virtual ~ScoreStore() = default;
+    // The directory that holds score.dat.
+    virtual QString scoreDirectory() const = 0;
+    // Appends the record (name, score) to score.dat in the score directory;
+    // a failure to save is shown as a message over parent. True when the
+    // save is over; false while it waits for another holder's lock on the
+    // main loop: the clock's client hears scoreSaved once it is over.
+    virtual bool appendScore(QWidget *parent, const std::string &name, std::int16_t score) = 0;
+    // The program is ending: the record is saved now (a save waiting for the
+    // lock is taken over) if the lock comes within a short wait. Empty, or
+    // the message that it was not saved.
+    virtual std::string saveBeforeExit(const std::string &, std::int16_t) { return {}; }
+};
+
+}  // namespace dotrun

@@ -1,0 +1,437 @@
+// The viewer of recordings (dotrun --play) as a viewer uses it, and the
+// recordings that the game stopped writing part way, through both players
+// (dotrun-replay and --play):
+//  - the strip takes the mouse while a box of the game shows;
+//  - a killed recording, and one ended by closing the window, seek back from
+//    their end;
+//  - End shows none of the boxes it passes and one result note;
+//  - --exit-at-end closes the note of a divergence by itself;
+//  - a jump that stops at a divergence shows that moment in the title;
+//  - a recording cut inside a line or a state block, or ended with a box
+//    open, plays to its last whole event and says that it stops there.
+#include <functional>
+
+#include <QLabel>
+#include <QProcess>
+#include <QtTest>
+
+#include "Dialogs.h"
+#include "Form1.h"
+#include "Playback.h"
+#include "Script.h"
+#include "Texts.h"
+#include "TimelineStrip.h"
+
+using namespace dotrun;
+
+namespace {
+
+QString sourceFile(const char *name)
+{
+    return QDir(qEnvironmentVariable("DOTRUN_SOURCE_DIR")).filePath(QString::fromLatin1(name));
+}
+
+// The real game's recording of one game: three lives lost, a box each, the
+// last the game over; the end state block; F5.
+QList<QByteArray> captureLines()
+{
+    QFile file(sourceFile("tests/record/capture.rec"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> lines = file.readAll().split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// The lines of capture.rec up to and without the one that starts with prefix
+// (its count-th such line), each with its line end.
+QByteArray captureUpTo(const QByteArray &prefix, int count = 1)
+{
+    QByteArray bytes;
+    for (const QByteArray &line : captureLines()) {
+        if (line.startsWith(prefix) && --count == 0)
+            break;
+        bytes += line + '\n';
+    }
+    return bytes;
+}
+
+// The number of that line.
+int lineOf(const QByteArray &prefix, int count = 1)
+{
+    return static_cast<int>(captureUpTo(prefix, count).count('\n')) + 1;
+}
+
+QByteArray capture()
+{
+    return captureUpTo("\x01");
+}
+
+QWidget *visibleWindow(const std::function<bool(QWidget *)> &which)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && which(w))
+            return w;
+    return nullptr;
+}
+
+Form1 *gameWindow()
+{
+    return qobject_cast<Form1 *>(visibleWindow([](QWidget *w) { return qobject_cast<Form1 *>(w) != nullptr; }));
+}
+
+// A box of the game (a lost life, the game over) or a note of the playback.
+MessageDialog *dialogSaying(const QString &part)
+{
+    return qobject_cast<MessageDialog *>(visibleWindow([&](QWidget *w) {
+        auto *box = qobject_cast<MessageDialog *>(w);
+        return box && box->label()->text().contains(part);
+    }));
+}
+
+void press(QWidget *to, int key)
+{
+    QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+    QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+}
+
+// A click on the strip, at a fraction of its length, as the window system
+// delivers it (a modal window would keep it from the game window).
+void clickStrip(Form1 *form, double fraction)
+{
+    auto *strip = form->findChild<TimelineStrip *>();
+    const QPoint at = strip->mapTo(form, QPoint(static_cast<int>(strip->width() * fraction), strip->height() / 2));
+    QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, at);
+}
+
+// Counts the boxes of the game that are shown.
+class ShowCounter : public QObject {
+public:
+    QStringList boxes, notes;
+    ShowCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    ~ShowCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *box = qobject_cast<MessageDialog *>(watched)) {
+                const QString text = box->label()->text();
+                if (text.startsWith(QStringLiteral("Просмотр записи")))
+                    notes << text;
+                else
+                    boxes << text;
+            }
+        return false;
+    }
+};
+
+struct Viewed {
+    QString message;
+    int cutLine = 0;
+    int unfinishedLine = 0;
+    bool watchdog = false;  // the playback had to be ended from outside
+};
+
+// Plays bytes in the viewer while step(n) is called every 20 ms (n counts
+// the calls); a watchdog ends the playback after limitMs.
+Viewed view(const QByteArray &bytes, const std::function<void(int)> &step, int noteMs = 0, int limitMs = 20000,
+            bool showProblem = false)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("game.rec"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        return {QStringLiteral("cannot write the recording")};
+    file.close();
+    Playback playback({sourceFile("assets/map.dat"), dir.path(), false});
+    playback.showProblem = showProblem;
+    playback.noteMs = noteMs;
+    Viewed result;
+    if (!playback.open(path, &result.message))
+        return result;
+    int n = 0;
+    QTimer viewer;
+    QObject::connect(&viewer, &QTimer::timeout, [&] { step(n++); });
+    viewer.start(20);
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        result.watchdog = true;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QDialog *>(w); box && box->isVisible())
+                box->reject();
+        if (Form1 *form = gameWindow())
+            press(form, Qt::Key_F5);
+    });
+    watchdog.start(limitMs);
+    result.message = playback.play();
+    result.cutLine = playback.cutLine();
+    result.unfinishedLine = playback.unfinishedLine();
+    return result;
+}
+
+}  // namespace
+
+class TestViewer : public QObject {
+    Q_OBJECT
+private slots:
+    void stripWorksWhileABoxShows();
+    void seeksBackFromTheEnd_data();
+    void seeksBackFromTheEnd();
+    void endShowsNoBoxes();
+    void exitAtEndClosesADivergence();
+    void stopShowsItsMoment();
+    void stoppedRecordings_data();
+    void stoppedRecordings();
+    void longLinesAreBounded();
+};
+
+// PgDn lands on the first lost life, Space pauses there; a click on the
+// strip at its start jumps back before the box, and the box goes.
+void TestViewer::stripWorksWhileABoxShows()
+{
+    int stage = 0, pausedAt = 0;
+    const Viewed v = view(
+        capture(),
+        [&](int n) {
+            Form1 *form = gameWindow();
+            if (!form)
+                return;
+            MessageDialog *box = dialogSaying(QStringLiteral("Осталось 2"));
+            if (stage == 0) {
+                press(form, Qt::Key_PageDown);
+                stage = 1;
+            } else if (stage == 1 && box) {
+                press(form, Qt::Key_Space);
+                pausedAt = n;
+                stage = 2;
+            } else if (stage == 2 && n > pausedAt + 25 && box) {
+                clickStrip(form, 0.02);
+                stage = 3;
+            } else if (stage == 3 && !box) {
+                stage = 4;
+                press(form, Qt::Key_F5);
+            }
+        },
+        0, 10000);
+    QVERIFY2(!v.watchdog, qPrintable(QStringLiteral("stage %1").arg(stage)));
+    QCOMPARE(stage, 4);
+}
+
+// At the end note, Home plays the recording again from its start: the note
+// goes, the game window stays, and the end comes a second time.
+void TestViewer::seeksBackFromTheEnd_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("end");      // End first, to the end at once
+    QTest::addColumn<QString>("note");  // the first note at the end
+    QTest::newRow("killed (no end mark)") << captureUpTo("at 5523") << false << "перестала записываться";
+    // The window closed: the end state block and the end mark, no last event.
+    QTest::newRow("window closed, End") << captureUpTo("at 9648") + "# end\n" << true << "результат «Tester»";
+}
+
+void TestViewer::seeksBackFromTheEnd()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, end);
+    QFETCH(QString, note);
+    int stage = 0, ends = 0;
+    const Viewed v = view(bytes, [&](int) {
+        Form1 *form = gameWindow();
+        MessageDialog *shown = dialogSaying(note);
+        if (stage == 0 && form) {
+            press(form, end ? Qt::Key_End : Qt::Key_8);
+            stage = 1;
+        } else if (stage == 1 && shown) {
+            ++ends;
+            press(shown, Qt::Key_Home);
+            stage = 2;
+        } else if (stage == 2 && !shown) {
+            QVERIFY(form);
+            press(form, Qt::Key_End);
+            stage = 3;
+        } else if (stage == 3 && shown) {
+            ++ends;
+            press(form ? static_cast<QWidget *>(form) : shown, Qt::Key_F5);
+            stage = 4;
+        }
+    });
+    QVERIFY2(!v.watchdog, qPrintable(QStringLiteral("stage %1").arg(stage)));
+    QVERIFY2(v.message.isEmpty(), qPrintable(v.message));
+    QCOMPARE(ends, 2);
+}
+
+// End from the start passes three boxes and the game over: none of the boxes
+// shows, and the notes are the result and the end, one each.
+void TestViewer::endShowsNoBoxes()
+{
+    ShowCounter shows;
+    bool pressed = false;
+    const Viewed v = view(
+        capture(),
+        [&](int) {
+            if (Form1 *form = gameWindow(); form && !pressed) {
+                press(form, Qt::Key_End);
+                pressed = true;
+            }
+        },
+        50);
+    QVERIFY(!v.watchdog);
+    QVERIFY2(v.message.isEmpty(), qPrintable(v.message));
+    QVERIFY2(shows.boxes.isEmpty(), qPrintable(shows.boxes.join('|')));
+    QCOMPARE(shows.notes.size(), 2);
+    QVERIFY2(shows.notes.first().contains("результат «Tester» — 27"), qPrintable(shows.notes.first()));
+    QCOMPARE(shows.notes.last(), QString::fromUtf8(texts::PlaybackEnded));
+}
+
+namespace {
+
+// capture.rec with its second lost life's close a moment late: the game
+// goes another way there (a timer falls due before it).
+QByteArray divergent()
+{
+    QByteArray bytes = capture();
+    bytes.replace("at 5438\nclose\n", "at 5538\nclose\n");
+    return bytes;
+}
+
+}  // namespace
+
+// --exit-at-end: the divergence's note closes by itself, and the playback
+// ends with its message.
+void TestViewer::exitAtEndClosesADivergence()
+{
+    QVERIFY(divergent() != capture());
+    const Viewed v = view(
+        divergent(),
+        [&](int n) {
+            if (Form1 *form = gameWindow(); form && n == 0)
+                press(form, Qt::Key_End);
+        },
+        200, 15000, true);
+    QVERIFY2(!v.watchdog, "the divergence's note stayed");
+    QVERIFY2(v.message.contains("строка"), qPrintable(v.message));
+}
+
+// A jump (End) that stops at the divergence: the title and the strip show
+// the moment of the stop, not the start.
+void TestViewer::stopShowsItsMoment()
+{
+    QString title;
+    const Viewed v = view(
+        divergent(),
+        [&](int n) {
+            Form1 *form = gameWindow();
+            if (form && n == 0)
+                press(form, Qt::Key_End);
+            else if (form && dialogSaying(QStringLiteral("строка")))
+                title = form->windowTitle();
+        },
+        1500, 15000, true);
+    QVERIFY(!v.watchdog);
+    QVERIFY2(title.contains(QStringLiteral("0:05 / ")), qPrintable(title));
+}
+
+// Recordings that the game stopped writing part way: dotrun-replay exits 0
+// and says where; --play ends with the note of the line.
+void TestViewer::stoppedRecordings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("replaySays");
+    QTest::addColumn<int>("cutLine");         // --play: the line cut off, or 0
+    QTest::addColumn<int>("unfinishedLine");  // --play: the last line played, or 0
+
+    const QByteArray whole = capture();
+    const int endBlock = lineOf("# state (end):");
+    QTest::newRow("cut inside a rand line") << captureUpTo("rand 0.07416797") + "rand 0.0741"
+                                            << "cut off inside this line" << lineOf("rand 0.07416797") << 0;
+    QTest::newRow("cut inside an at line") << captureUpTo("at 5523") + "at 55"
+                                           << "cut off inside this line" << lineOf("at 5523") << 0;
+    QTest::newRow("cut inside a fire line") << captureUpTo("fire 1", 20) + "fir"
+                                            << "cut off inside this line" << lineOf("fire 1", 20) << 0;
+    QTest::newRow("cut at a line end inside the state block")
+        << captureUpTo("# draws 66") << "cut off inside this line" << endBlock << 0;
+    QTest::newRow("cut inside a line of the state block") << captureUpTo("# draws 66") + "# dra"
+                                                          << "cut off inside this line" << endBlock << 0;
+    QTest::newRow("ended with a lost-life box open") << captureUpTo("at 2187") + "# end\n"
+                                                     << "message box is open" << 0 << lineOf("box");
+    QTest::newRow("killed with a lost-life box open") << captureUpTo("at 2187") << "no end mark" << 0 << lineOf("box");
+    QVERIFY(whole.endsWith("# end\n"));
+}
+
+void TestViewer::stoppedRecordings()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, replaySays);
+    QFETCH(int, cutLine);
+    QFETCH(int, unfinishedLine);
+
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(sourceFile("assets/map.dat"), dir.filePath("map.dat")));
+    QProcess replay;
+    replay.setProgram(QDir(qEnvironmentVariable("DOTRUN_BIN_DIR")).filePath("dotrun-replay"));
+    replay.setArguments({dir.path()});
+    replay.start();
+    QVERIFY(replay.waitForStarted());
+    replay.write(bytes);
+    replay.closeWriteChannel();
+    QVERIFY(replay.waitForFinished(30000));
+    const QString err = QString::fromUtf8(replay.readAllStandardError());
+    QCOMPARE(replay.exitCode(), 0);
+    QVERIFY2(err.contains(replaySays), qPrintable(err));
+
+    const Viewed v = view(
+        bytes,
+        [](int n) {
+            if (Form1 *form = gameWindow(); form && n == 0)
+                press(form, Qt::Key_End);
+        },
+        20);
+    QVERIFY(!v.watchdog);
+    QVERIFY2(v.message.isEmpty(), qPrintable(v.message));
+    QCOMPARE(v.cutLine, cutLine);
+    QCOMPARE(v.unfinishedLine, unfinishedLine);
+}
+
+// dotrun-replay keeps no more of a line than the longest a script may have:
+// a long comment costs no memory, and a long command is a script error.
+void TestViewer::longLinesAreBounded()
+{
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(sourceFile("assets/map.dat"), dir.filePath("map.dat")));
+    QProcess replay;
+    replay.setProgram(QDir(qEnvironmentVariable("DOTRUN_BIN_DIR")).filePath("dotrun-replay"));
+    replay.setArguments({dir.path()});
+    replay.start();
+    QVERIFY(replay.waitForStarted());
+    replay.write("rand 0.5 0.5 0.5 0.5\nname Ann\n# ");
+    const QByteArray mebibyte(1 << 20, 'x');
+    for (int k = 0; k < 96; ++k) {
+        replay.write(mebibyte);
+        QVERIFY(replay.waitForBytesWritten(10000));
+    }
+    replay.write("\ndump\n");
+    QVERIFY(replay.waitForBytesWritten(10000));
+    // The dump has come: the comment has been read. The tool's peak memory
+    // so far, while it still runs.
+    QByteArray out;
+    while (!out.contains("\nboard\n") && replay.waitForReadyRead(10000))
+        out += replay.readAllStandardOutput();
+    QVERIFY2(out.startsWith("time "), out.constData());
+    QFile status(QStringLiteral("/proc/%1/status").arg(replay.processId()));
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    const QByteArray text = status.readAll();
+    const qsizetype at = text.indexOf("VmHWM:");
+    QVERIFY(at >= 0);
+    const long peakKb = text.mid(at + 6, text.indexOf('\n', at) - at - 6).trimmed().split(' ').first().toLong();
+    QVERIFY2(peakKb < 64 * 1024, qPrintable(QStringLiteral("%1 kB").arg(peakKb)));
+    replay.write("rand " + QByteArray(2 << 20, '5') + "\n");
+    replay.closeWriteChannel();
+    QVERIFY(replay.waitForFinished(30000));
+    const QString err = QString::fromUtf8(replay.readAllStandardError());
+    QCOMPARE(replay.exitCode(), 2);
+    QVERIFY2(err.contains("line 5") && err.contains("longer than"), qPrintable(err.left(200)));
+}
+
+QTEST_MAIN(TestViewer)
+#include "tst_viewer.moc"
