@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include "ExportClip.h"
+
 namespace dotrun {
 
 // The files the command line names; record and play never both.
@@ -18,6 +20,7 @@ struct SessionFiles {
     QString maze;            // play on this level file, scores kept apart
     bool edit = false;       // open the maze editor
     QString editFile;        // on this file (or a new maze when empty)
+    ClipOptions clip;        // --export: a clip of clip.recording (when set)
 };
 
 // Handles --help and --version, and reads --record/--play/--maze into files.

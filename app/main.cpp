@@ -84,6 +84,9 @@ int main(int argc, char *argv[])
     dotrun::SessionFiles files;
     if (const auto status = dotrun::handleCommandLine(argc, argv, &files))
         return *status;
+    // A clip is made without any window, with or without a display.
+    if (!files.clip.recording.isEmpty())
+        return dotrun::exportClip(argc, argv, files.clip);
     if (!dotrun::displayAvailable()) {
         printError(QString::fromStdString(dotrun::texts::noDisplay(dotrun::displayName().toStdString())));
         return 1;
