@@ -142,6 +142,30 @@ bool openRecording(QFile &file, const QString &path, struct stat *st)
     return true;
 }
 
+// The recording's last clock: its last at line, among the last lines.
+long long lastClock(QFile &file)
+{
+    constexpr qint64 Tail = 1 << 16;
+    const qint64 from = std::max<qint64>(0, file.size() - Tail);
+    long long last = 0;
+    if (file.seek(from)) {
+        QList<QByteArray> lines = file.read(Tail).split('\n');
+        if (from > 0 && !lines.isEmpty())
+            lines.removeFirst();  // begun before the tail
+        for (QByteArray &line : lines) {
+            if (line.endsWith('\r'))
+                line.chop(1);
+            if (!line.startsWith("at "))
+                continue;
+            const script::Command c = script::parse(0, QString::fromUtf8(line));
+            if (c.op == script::Op::At && c.fault == script::Fault::None)
+                last = std::max(last, c.number);
+        }
+    }
+    file.seek(0);
+    return last;
+}
+
 // Qt's notes about the machine (a missing XDG_RUNTIME_DIR, the fonts) say
 // nothing about the clip; Qt's other messages pass as they are.
 QtMessageHandler qtHandler = nullptr;
@@ -270,7 +294,9 @@ int exportClip(int argc, char *argv[], const ClipOptions &options)
     qint64 lastProgress = 0;
     bool progressShown = false;
     const bool terminal = ::isatty(STDERR_FILENO) != 0;
-    const std::string end = to >= 0 ? texts::playbackTime(to) : std::string();
+    // The progress line counts to the clip's end, or to the recording's.
+    const long long recordingEnd = lastClock(recording);
+    std::string end = to >= 0 ? texts::playbackTime(to) : std::string();
     FramesRequest request;
     request.path = options.recording;
     request.scoreDirectory = scores.path();
@@ -279,13 +305,17 @@ int exportClip(int argc, char *argv[], const ClipOptions &options)
     request.from = from;
     request.to = to;
     request.step = ClipStepMs;
+    request.started = [&](long long start) {
+        if (to < 0)
+            end = texts::playbackTime(std::max(0LL, recordingEnd - start));
+    };
     request.frame = [&](const QImage &board, long long at) {
         if (!gif.add(reinterpret_cast<const std::uint32_t *>(board.constBits()),
                      static_cast<int>(board.bytesPerLine() / 4), static_cast<int>(ClipStepMs / 10)))
             return false;
         if (const qint64 now = wall.elapsed(); now - lastProgress >= ProgressMs) {
             lastProgress = now;
-            const std::string line = "dotrun: " + texts::clipProgress(texts::playbackTime(at), end.empty() ? "…" : end);
+            const std::string line = "dotrun: " + texts::clipProgress(texts::playbackTime(at), end);
             const QByteArray bytes = QString::fromStdString(line + (terminal ? "\r" : "\n")).toLocal8Bit();
             std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
             std::fflush(stderr);

@@ -129,6 +129,8 @@ public:
         result_.started = true;
         start_ = player->platform().clockTime;
         next_ = start_ + std::max(0LL, request_.from);
+        if (request_.started)
+            request_.started(start_);
     }
     void click(QPushButton *button) override { button->click(); }
 

@@ -21,6 +21,8 @@ struct FramesRequest {
     long long from = 0;
     long long to = -1;
     long long step = 20;
+    // Hears the clock at the name line (the game's start), once.
+    std::function<void(long long clock)> started;
     // Takes the board at game time at; false stops the playback.
     std::function<bool(const QImage &board, long long at)> frame;
 };
