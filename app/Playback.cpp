@@ -458,6 +458,7 @@ void Playback::shown(Form1 &form)
     form.resize(form.width(), form.height() + TimelineStrip::Room);
     strip->show();
     strip_ = strip;
+    connect(strip, &TimelineStrip::wheelStep, this, [this](int direction) { jumpTo(jumpStep(direction)); });
     wallBase_ = static_cast<double>(wall_.elapsed());
     clockBase_ = static_cast<double>(player_->platform().clockTime);
     updateTitle();
@@ -645,7 +646,7 @@ void Playback::updateTitle()
         static_cast<long long>(std::clamp(shownClock(), 0.0, static_cast<double>(std::max(start, length_))));
     form_->setWindowTitle(QString::fromStdString(texts::playbackTitle(speed_, paused_, at, length_)));
     if (strip_ && length_ > start)
-        strip_->setPosition(static_cast<double>(at - start) / static_cast<double>(length_ - start));
+        strip_->setTimes(at - start, length_ - start);
 }
 
 void Playback::scoreAppended(const std::string &name, std::int16_t score)
