@@ -309,9 +309,11 @@ int exportClip(int argc, char *argv[], const ClipOptions &options)
         if (to < 0)
             end = texts::playbackTime(std::max(0LL, recordingEnd - start));
     };
-    request.frame = [&](const QImage &board, long long at) {
-        if (!gif.add(reinterpret_cast<const std::uint32_t *>(board.constBits()),
-                     static_cast<int>(board.bytesPerLine() / 4), static_cast<int>(ClipStepMs / 10)))
+    request.frame = [&](const QImage &board, long long at, bool drawn) {
+        constexpr int Delay = static_cast<int>(ClipStepMs / 10);
+        if (!(drawn ? gif.add(reinterpret_cast<const std::uint32_t *>(board.constBits()),
+                              static_cast<int>(board.bytesPerLine() / 4), Delay)
+                    : gif.extend(Delay)))
             return false;
         if (const qint64 now = wall.elapsed(); now - lastProgress >= ProgressMs) {
             lastProgress = now;

@@ -137,6 +137,14 @@ bool GifClip::add(const std::uint32_t *pixels, int stride, int centiseconds)
     return true;
 }
 
+bool GifClip::extend(int centiseconds)
+{
+    if (!gif_ || !hasPending_)
+        return fail(error_.empty() ? "no frame to show longer" : error_);
+    pendingDelay_ += std::max(centiseconds, 1);
+    return true;
+}
+
 bool GifClip::writePending()
 {
     // A delay longer than a GIF frame holds goes on in frames that change nothing.

@@ -35,6 +35,10 @@ public:
     // centiseconds (at least 1).
     bool add(const std::uint32_t *pixels, int stride, int centiseconds);
 
+    // The frame before shows centiseconds longer (as add() of the same
+    // pixels would, without comparing them). False before any frame.
+    bool extend(int centiseconds);
+
     // Writes the last frame and the trailer and closes the file.
     bool finish();
 

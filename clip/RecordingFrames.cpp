@@ -158,7 +158,12 @@ private:
     {
         const long long last = request_.to < 0 ? -1 : start_ + request_.to;
         while (next_ < clock && (last < 0 || next_ <= last)) {
-            if (!request_.frame(form_->renderer().image(), next_ - start_)) {
+            // Only a draw changes the board's picture.
+            const long draws = form_->state().draws;
+            const bool drawn = draws != lastDraws_ || first_;
+            lastDraws_ = draws;
+            first_ = false;
+            if (!request_.frame(form_->renderer().image(), next_ - start_, drawn)) {
                 result_.stopped = true;
                 return false;
             }
@@ -180,6 +185,8 @@ private:
     bool done_ = false;  // the clip's end came before the recording's
     long long start_ = 0;
     long long next_ = 0;
+    long lastDraws_ = 0;
+    bool first_ = true;
     int commands_ = 0;
 };
 

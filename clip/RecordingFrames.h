@@ -23,8 +23,10 @@ struct FramesRequest {
     long long step = 20;
     // Hears the clock at the name line (the game's start), once.
     std::function<void(long long clock)> started;
-    // Takes the board at game time at; false stops the playback.
-    std::function<bool(const QImage &board, long long at)> frame;
+    // Takes the board at game time at; drawn is false when the game has not
+    // drawn it since the moment before (the picture is the same). False
+    // stops the playback.
+    std::function<bool(const QImage &board, long long at, bool drawn)> frame;
 };
 
 struct FramesResult {
