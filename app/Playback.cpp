@@ -429,6 +429,9 @@ void Playback::messageOpened(QWidget *parent, const QString &text)
     boxes_.append(box);
     const long long clock = player_->platform().clockTime;
     boxTimes_.insert(clock);
+    // The game's message, seen or passed over, gets its mark on the timeline.
+    if (strip_ && form_ && form_->state().pending)
+        strip_->markMessage(clock - player_->startClock(), form_->state().pending->message);
     // A jump passes over the boxes on its way, unseen; one to the next box
     // ends at it.
     if (toBox_)

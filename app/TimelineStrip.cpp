@@ -93,9 +93,36 @@ void TimelineStrip::setTimes(long long position, long long length)
     }
 }
 
+namespace {
+
+bool earlier(const TimelineStrip::Mark &a, const TimelineStrip::Mark &b)
+{
+    return a.at != b.at ? a.at < b.at : a.kind < b.kind;
+}
+
+}  // namespace
+
 void TimelineStrip::setMarks(std::vector<Mark> marks)
 {
+    std::sort(marks.begin(), marks.end(), earlier);
     marks_ = std::move(marks);
+    update();
+}
+
+void TimelineStrip::markMessage(long long at, const Message &message)
+{
+    Mark mark;
+    mark.at = at;
+    switch (message.kind) {
+    case Message::Kind::LifeLost: mark.kind = Mark::LifeLost; break;
+    case Message::Kind::Level: mark.kind = Mark::Level; break;
+    case Message::Kind::GameOver: mark.kind = Mark::GameOver; break;
+    case Message::Kind::LevelFault: return;
+    }
+    const auto place = std::lower_bound(marks_.begin(), marks_.end(), mark, earlier);
+    if (place != marks_.end() && place->at == at && place->kind == mark.kind)
+        return;
+    marks_.insert(place, mark);
     update();
 }
 

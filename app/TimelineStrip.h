@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "Message.h"
+
 namespace dotrun {
 
 class TimelineStrip : public QWidget {
@@ -43,6 +45,9 @@ public:
     // The marks, at times of the length setTimes gave.
     void setMarks(std::vector<Mark> marks);
     const std::vector<Mark> &marks() const { return marks_; }
+    // Adds the mark for the game's message at (a lost life, a level, a game
+    // over; nothing for others), once however often it is passed.
+    void markMessage(long long at, const Message &message);
 
     // The fraction of the length at a point of the screen, 0 to 1.
     double fractionAt(const QPoint &global) const;

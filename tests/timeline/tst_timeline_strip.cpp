@@ -3,9 +3,13 @@
 #include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
+#include "FileLocations.h"
+#include "Playback.h"
 #include "TimelineStrip.h"
 
 using dotrun::TimelineStrip;
@@ -157,6 +161,53 @@ private slots:
         for (const QList<QVariant> &step : steps)
             seen.append(step.at(0).toInt());
         QCOMPARE(seen, (QList<int>{+1, -1, -1, +1, -1}));
+    }
+
+    void aPlaybackMarksTheBoxesItPasses()
+    {
+        // The real game of capture.rec, played to its end at once (End): a
+        // mark for each of its boxes, at the box's time from the name on.
+        const QString recording =
+            qEnvironmentVariable("DOTRUN_SOURCE_DIR") + QStringLiteral("/tests/record/capture.rec");
+        QFile file(recording);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        long long clock = 0, start = -1;
+        QList<long long> boxes;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (line.startsWith("at "))
+                clock = line.mid(3).toLongLong();
+            else if (line.startsWith("name") && start < 0)
+                start = clock;
+            else if (line == "box")
+                boxes.append(clock - start);
+        }
+        QCOMPARE(boxes.size(), 3);
+
+        QTemporaryDir home;
+        dotrun::Playback playback(dotrun::FileLocations{QString(), home.path(), false});
+        playback.showProblem = false;
+        playback.noteMs = 1;
+        QString message;
+        QVERIFY2(playback.open(recording, &message), qPrintable(message));
+        std::vector<Mark> marks;
+        QTimer watch;
+        bool ended = false;
+        connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget *widget : QApplication::allWidgets())
+                if (auto *strip = qobject_cast<TimelineStrip *>(widget)) {
+                    marks = strip->marks();
+                    if (!ended)
+                        QTest::keyClick(strip->window(), Qt::Key_End);
+                    ended = true;
+                }
+        });
+        watch.start(5);
+        QCOMPARE(playback.play(), QString());
+        QCOMPARE(marks.size(), std::size_t(3));
+        for (std::size_t k = 0; k < marks.size(); ++k) {
+            QCOMPARE(marks[k].at, boxes[static_cast<qsizetype>(k)]);
+            QCOMPARE(marks[k].kind, k < 2 ? Mark::LifeLost : Mark::GameOver);
+        }
     }
 
     void positionsAsFractionsStillWork()
