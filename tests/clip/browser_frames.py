@@ -18,10 +18,12 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 BIN, RECORDING = sys.argv[1], sys.argv[2]
 SHIFT = 2345
@@ -184,8 +186,14 @@ function differ(a, b) {
             "--enable-logging=stderr", "--v=0", "file://" + page]
     if os.geteuid() == 0:
         args.insert(1, "--no-sandbox")
-    browser = subprocess.Popen(args, env=dict(env, HOME=home), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    timer = threading.Timer(120, browser.kill)
+    # Its own session (process group), so that the browser and all its
+    # helpers end together; its temporary files go into the work folder.
+    browser_tmp = os.path.join(work, "browser-tmp")
+    os.mkdir(browser_tmp)
+    browser = subprocess.Popen(args, env=dict(env, HOME=home, TMPDIR=browser_tmp), stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, start_new_session=True)
+    group = browser.pid
+    timer = threading.Timer(120, lambda: os.killpg(group, signal.SIGKILL))
     timer.start()
     found = None
     log = []
@@ -196,7 +204,17 @@ function differ(a, b) {
         if found:
             break
     timer.cancel()
-    browser.kill()
+    # Asked to end, the browser removes its own temporary files; what is
+    # left after 10 s is ended outright.
+    try:
+        os.killpg(group, signal.SIGTERM)
+        for _ in range(100):
+            os.killpg(group, 0)
+            time.sleep(0.1)
+        os.killpg(group, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    browser.stderr.close()
     browser.wait()
     if not found:
         fail("chromium gave no result: " + "".join(log)[-2000:])
