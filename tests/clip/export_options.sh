@@ -5,6 +5,7 @@
 #   export_options.sh DOTRUN RECORDING
 set -uo pipefail
 DOTRUN=$1
+HERE="$(cd "$(dirname "$0")" && pwd)"
 REC=$2
 fail() { echo "FAIL: $*" >&2; exit 1; }
 WORK="$(mktemp -d)"
@@ -83,7 +84,7 @@ run --export off.rec off.gif
 [ $? -eq 1 ] && grep -q 'Строка [0-9]* записи («fire 3»)' err && [ ! -e off.gif ] ||
     fail "a recording off its game: $(cat err)"
 # A long clip tells its progress on standard error, counted to the recording's length.
-python3 "$(dirname "$0")/../../bench/playback/recording.py" "$(dirname "$0")/../replay/pellet/map.dat" 3600 hour.rec
+python3 "$HERE/../../bench/playback/recording.py" "$HERE/../replay/pellet/map.dat" 3600 hour.rec
 run --export hour.rec hour.gif || fail "the hour's clip: $(cat err)"
 grep -qE '^dotrun: клип: [0-9:]+ / 1:00:01$' err || fail "no progress line for the hour: $(cat err)"
 echo PASS
