@@ -187,9 +187,9 @@ function differ(a, b) {
     if os.geteuid() == 0:
         args.insert(1, "--no-sandbox")
     # Its own session (process group), so that the browser and all its
-    # helpers end together; its temporary files go into the work folder.
-    browser_tmp = os.path.join(work, "browser-tmp")
-    os.mkdir(browser_tmp)
+    # helpers end together. Its temporary folder holds its sockets, whose
+    # paths must be short (a build tree's may not be); it goes afterwards.
+    browser_tmp = tempfile.mkdtemp(prefix="dotrun-chromium.", dir="/tmp")
     browser = subprocess.Popen(args, env=dict(env, HOME=home, TMPDIR=browser_tmp), stdout=subprocess.DEVNULL,
                                stderr=subprocess.PIPE, start_new_session=True)
     group = browser.pid
@@ -209,6 +209,7 @@ function differ(a, b) {
     try:
         os.killpg(group, signal.SIGTERM)
         for _ in range(100):
+            browser.poll()  # a leader not yet waited for still counts in its group
             os.killpg(group, 0)
             time.sleep(0.1)
         os.killpg(group, signal.SIGKILL)
@@ -216,6 +217,7 @@ function differ(a, b) {
         pass
     browser.stderr.close()
     browser.wait()
+    shutil.rmtree(browser_tmp, ignore_errors=True)
     if not found:
         fail("chromium gave no result: " + "".join(log)[-2000:])
         raise SystemExit(1)
