@@ -206,7 +206,7 @@ std::optional<long long> parseClipTime(const QString &text)
     return ((hours * 60 + minutes) * 60 + seconds) * 1000 + fraction.toLongLong();
 }
 
-int exportClip(int argc, char *argv[], const ClipOptions &options)
+int exportClip(int, char *argv[], const ClipOptions &options)
 {
     long long from = 0;
     long long to = -1;
@@ -256,7 +256,6 @@ int exportClip(int argc, char *argv[], const ClipOptions &options)
 #endif
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
-    (void)argc;
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     // The played game's score table: a copy of the user's, so that the game

@@ -1,6 +1,7 @@
 // Dotrun: asks for the player's name, then shows the game window; or records
 // the game (--record), shows a recording (--play), or plays on another maze
-// (--maze), or opens the maze editor (--edit).
+// (--maze), or opens the maze editor (--edit), or makes a GIF clip of a
+// recording without a window (--export).
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
