@@ -117,7 +117,13 @@ std::optional<int> handleCommandLine(int argc, char *argv[], SessionFiles *files
     // option, or else the first argument that is no option.
     const QCommandLineOption edit(QStringLiteral("edit"), QString());
     const QCommandLineOption checkMaze(QStringLiteral("check-maze"), QString(), QStringLiteral("FILE"));
-    for (const QCommandLineOption &option : {help, version, record, play, maze, edit, checkMaze, exitAtEnd})
+    // --export REC OUT.gif: the clip's file is the first argument that is no option.
+    const QCommandLineOption exportClip(QStringLiteral("export"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption clipFrom(QStringLiteral("from"), QString(), QStringLiteral("TIME"));
+    const QCommandLineOption clipTo(QStringLiteral("to"), QString(), QStringLiteral("TIME"));
+    const QCommandLineOption force(QStringLiteral("force"), QString());
+    for (const QCommandLineOption &option :
+         {help, version, record, play, maze, edit, checkMaze, exitAtEnd, exportClip, clipFrom, clipTo, force})
         parser.addOption(option);
     // Qt's own options (-platform xcb, -style Fusion, ...) are unknown to this
     // parser and are left for QApplication; only the parse result is used.
@@ -152,6 +158,17 @@ std::optional<int> handleCommandLine(int argc, char *argv[], SessionFiles *files
         return refuse(texts::CheckMazeAlone);
     if (parser.isSet(exitAtEnd) && !parser.isSet(play))
         return refuse(texts::ExitAtEndWithoutPlay);
+    if (parser.isSet(exportClip) && (parser.isSet(record) || parser.isSet(play) || parser.isSet(maze) ||
+                                     parser.isSet(edit) || parser.isSet(checkMaze)))
+        return refuse(texts::ClipAlone);
+    if (!parser.isSet(exportClip) && (parser.isSet(clipFrom) || parser.isSet(clipTo) || parser.isSet(force)))
+        return refuse(texts::ClipOptionsWithoutExport);
+    if ((!parsed && arguments.endsWith(QStringLiteral("--export"))) ||
+        (parser.isSet(exportClip) &&
+         (parser.value(exportClip).isEmpty() || parser.positionalArguments().size() != 1 ||
+          parser.positionalArguments().first().isEmpty() ||
+          (!parsed && (arguments.endsWith(QStringLiteral("--from")) || arguments.endsWith(QStringLiteral("--to")))))))
+        return refuse(texts::ClipNeedsFiles);
     for (const QString &name : parser.unknownOptionNames()) {
         if (arguments.contains(QStringLiteral("--") + name)) {
             print(stderr,
@@ -164,6 +181,13 @@ std::optional<int> handleCommandLine(int argc, char *argv[], SessionFiles *files
     if (parser.isSet(checkMaze))
         return checkMazeFiles(parser.values(checkMaze) + parser.positionalArguments());
     if (files) {
+        if (parser.isSet(exportClip)) {
+            files->clip.recording = parser.value(exportClip);
+            files->clip.output = parser.positionalArguments().first();
+            files->clip.from = parser.value(clipFrom);
+            files->clip.to = parser.value(clipTo);
+            files->clip.force = parser.isSet(force);
+        }
         files->record = parser.value(record);
         files->play = parser.value(play);
         files->exitAtEnd = parser.isSet(exitAtEnd);

@@ -1,5 +1,6 @@
 // The program's command line (--help, --version, --record FILE, --play FILE
-// [--exit-at-end], --maze FILE) and the check for a display, both done before any window
+// [--exit-at-end], --maze FILE, --export REC OUT.gif [--from T] [--to T]
+// [--force]) and the check for a display, both done before any window
 // exists, so that they work without a display. The texts are the game's, in
 // Russian.
 #pragma once
@@ -7,6 +8,8 @@
 #include <optional>
 
 #include <QString>
+
+#include "ExportClip.h"
 
 namespace dotrun {
 
@@ -18,9 +21,10 @@ struct SessionFiles {
     QString maze;            // play on this level file, scores kept apart
     bool edit = false;       // open the maze editor
     QString editFile;        // on this file (or a new maze when empty)
+    ClipOptions clip;        // --export: a clip of clip.recording (when set)
 };
 
-// Handles --help and --version, and reads --record/--play/--maze into files.
+// Handles --help and --version, and reads --record/--play/--maze/--export into files.
 // Returns the exit status when the program should end here (after printing
 // the help or the version, or an error message for a wrong option), and
 // nothing when the game should start. Options Qt itself understands

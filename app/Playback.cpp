@@ -536,6 +536,9 @@ void Playback::messageOpened(QWidget *parent, const QString &text)
     boxes_.append(box);
     const long long clock = player_->platform().clockTime;
     boxTimes_.insert(clock);
+    // The game's message, seen or passed over, gets its mark on the timeline.
+    if (strip_ && form_ && form_->state().pending)
+        strip_->markMessage(clock - player_->startClock(), form_->state().pending->message);
     // A jump passes over the boxes on its way, unseen; one to the next box
     // ends at it.
     if (toBox_)
@@ -565,6 +568,7 @@ void Playback::shown(Form1 &form)
     form.resize(form.width(), form.height() + TimelineStrip::Room);
     strip->show();
     strip_ = strip;
+    connect(strip, &TimelineStrip::wheelStep, this, [this](int direction) { jumpTo(jumpStep(direction)); });
     const long long clock = player_->platform().clockTime;
     wallBase_ = static_cast<double>(wall_.elapsed());
     clockBase_ = static_cast<double>(clock);
@@ -741,7 +745,7 @@ void Playback::updateTitle()
         static_cast<long long>(std::clamp(shownClock(), 0.0, static_cast<double>(std::max(start, length_))));
     form_->setWindowTitle(QString::fromStdString(texts::playbackTitle(speed_, paused_, at, length_)));
     if (strip_ && length_ > start)
-        strip_->setPosition(static_cast<double>(at - start) / static_cast<double>(length_ - start));
+        strip_->setTimes(at - start, length_ - start);
 }
 
 void Playback::scoreAppended(const std::string &name, std::int16_t score)

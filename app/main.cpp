@@ -1,6 +1,7 @@
 // Dotrun: asks for the player's name, then shows the game window; or records
 // the game (--record), shows a recording (--play), or plays on another maze
-// (--maze), or opens the maze editor (--edit).
+// (--maze), or opens the maze editor (--edit), or makes a GIF clip of a
+// recording without a window (--export).
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -89,6 +90,9 @@ int main(int argc, char *argv[])
     dotrun::SessionFiles files;
     if (const auto status = dotrun::handleCommandLine(argc, argv, &files))
         return *status;
+    // A clip is made without any window, with or without a display.
+    if (!files.clip.recording.isEmpty())
+        return dotrun::exportClip(argc, argv, files.clip);
     if (!dotrun::displayAvailable()) {
         printError(QString::fromStdString(dotrun::texts::noDisplay(dotrun::displayName().toStdString())));
         return 1;

@@ -114,7 +114,7 @@ user_tests() {
 
 ensure_packages "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" libbenchmark-dev xvfb xauth xdotool openbox x11-utils \
     imagemagick clang libclang-rt-14-dev clang-format python3 desktop-file-utils appstream binutils file lintian strace \
-    mmdebstrap util-linux weston qt6-wayland
+    mmdebstrap util-linux weston qt6-wayland chromium
 
 log "style check (clang-format)"
 (cd "$ROOT" && git ls-files -z -- '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run -Werror)

@@ -324,6 +324,57 @@ inline std::string playbackTitle(int speed, bool paused, long long at, long long
            playbackTime(at) + " / " + playbackTime(length);
 }
 
+// --- A clip of a recording (--export REC OUT.gif) ---
+inline std::string clipRecordingFault(const std::string &path, int line, const std::string &text,
+                                      const std::string &what)
+{
+    return "Запись «" + path + "», строка " + std::to_string(line) + " («" + text + "»): " + what +
+           ". Клип не записан.";
+}
+inline std::string clipFileFault(const std::string &path, const std::string &what)
+{
+    return "Запись «" + path + "»: " + what + ". Клип не записан.";
+}
+inline std::string clipOffTrack(int line, const std::string &text, const std::string &what)
+{
+    return "Строка " + std::to_string(line) + " записи («" + text + "»): игра пошла иначе, чем в записи: " + what +
+           ". Клип не записан.";
+}
+inline std::string clipExists(const std::string &path)
+{
+    return "Файл «" + path + "» уже есть; клип не записан. Чтобы заменить файл, добавьте --force.";
+}
+inline constexpr const char *ClipOverRecording = "клип нельзя записать на место самой записи";
+inline std::string clipNotWritten(const std::string &path, const std::string &reason)
+{
+    return "Не удалось записать клип «" + path + "»: " + reason + ".";
+}
+inline constexpr const char *ClipTooManyColours = "в кадре больше 256 цветов, а в GIF их помещается не больше";
+inline std::string clipNoScratch(const std::string &path, const std::string &reason)
+{
+    return "Не удалось создать временный каталог «" + path + "» для таблицы результатов: " + reason +
+           ". Клип не записан.";
+}
+inline std::string clipBadTime(const std::string &option, const std::string &value)
+{
+    return "после " + option + " нужно время от начала игры в виде м:сс (например, 1:05), а не «" + value + "»";
+}
+inline constexpr const char *ClipNeedsFiles =
+    "после --export нужно указать запись и имя файла клипа: dotrun --export ЗАПИСЬ КЛИП.gif";
+inline constexpr const char *ClipOptionsWithoutExport = "--from, --to и --force указываются только вместе с --export";
+inline constexpr const char *ClipAlone =
+    "--export нельзя указать вместе с --record, --play, --maze, --edit и --check-maze";
+inline constexpr const char *ClipToBeforeFrom = "время после --to раньше времени после --from";
+inline std::string clipStartsAfterEnd(const std::string &path, const std::string &from, const std::string &length)
+{
+    return "Запись «" + path + "»: клип начинается в " + from + ", а игра в записи длится " + length +
+           ". Клип не записан.";
+}
+inline std::string clipProgress(const std::string &at, const std::string &to)
+{
+    return "клип: " + at + " / " + to;
+}
+
 // --- The command line and start-up ---
 inline constexpr const char *HelpText =
     "Использование: dotrun [параметры]\n"
@@ -337,10 +388,15 @@ inline constexpr const char *HelpText =
     "                  1, 2, 4, 8 — скорость (+ и - тоже), ← и → — на 5 секунд\n"
     "                  назад и вперёд, Home — к началу, PgUp и PgDn — к прошлому\n"
     "                  и к следующему сообщению игры, щелчок по полосе под полем —\n"
-    "                  к тому месту записи, End — сразу к концу,\n"
+    "                  к тому месту записи (колёсико над ней — на 5 секунд),\n"
+    "                  End — сразу к концу,\n"
     "                  F5 — закончить просмотр; score.dat не меняется\n"
     "  --exit-at-end   вместе с --play: сообщения в конце просмотра закрываются\n"
     "                  сами через 3 секунды, и программа завершается\n"
+    "  --export ЗАПИСЬ КЛИП.gif [--from ВРЕМЯ] [--to ВРЕМЯ] [--force]\n"
+    "                  записать поле из ЗАПИСИ в анимированный GIF без окна:\n"
+    "                  50 кадров в секунду; ВРЕМЯ — м:сс от начала игры\n"
+    "                  (по умолчанию вся игра); --force — заменить КЛИП.gif\n"
     "  --maze ФАЙЛ     сыграть на лабиринте из ФАЙЛА (в формате map.dat);\n"
     "                  результаты не попадают в ваш score.dat\n"
     "  --edit [ФАЙЛ]   открыть редактор лабиринта (ФАЙЛ в формате map.dat)\n"
