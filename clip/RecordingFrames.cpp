@@ -1,5 +1,6 @@
 #include "RecordingFrames.h"
 
+#include <QApplication>
 #include <QPushButton>
 
 #include "Form1.h"
@@ -34,6 +35,7 @@ std::string faultWhat(const Command &c)
     case Fault::ImageNeedsFile: return texts::RecNotInRecording;
     case Fault::BadMaze: return texts::RecBadMaze;
     case Fault::MazeTooLarge: return texts::recMazeTooLarge(script::MaxMazeBytes);
+    case Fault::LineTooLong: return texts::RecLineTooLong;
     }
     return std::string();
 }
@@ -117,13 +119,18 @@ public:
             fault(c, texts::recMazeNotALevel(words.substr(texts::levelFile(std::string()).size())));
             break;
         }
-        case PlayerStop::Unfinished: break;  // all its whole events have played
+        case PlayerStop::Unfinished:
+        case PlayerStop::Cut:
+        case PlayerStop::StoppedInBox: break;  // all its whole events have played
         }
     }
 
     void messageOpened(QWidget *, const QString &) override {}
     void shown(Form1 &form) override
     {
+        // Offscreen nobody activates windows: the clip does it, as a window
+        // system would, so that keys and focus go where they went in play.
+        QApplication::setActiveWindow(&form);
         form_ = &form;
         started_ = true;
         result_.started = true;
@@ -133,6 +140,19 @@ public:
             request_.started(start_);
     }
     void click(QPushButton *button) override { button->click(); }
+    void settle(Form1 &form, bool ratingWasOpen) override
+    {
+        // What the last input posted (activation, focus, a closed rating
+        // window's deletion) is delivered before the next input acts.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (player->exited() || !player->form())
+            return;
+        if (ratingWasOpen && !form.ratingWindow()) {
+            QApplication::setActiveWindow(&form);
+            QCoreApplication::processEvents();
+        }
+    }
 
     // The moments up to the end of the recording (at the clock it reached).
     void framesToEnd()
@@ -198,7 +218,6 @@ FramesResult recordingFrames(script::Reader &reader, const FramesRequest &reques
     FramesFront front(request, result);
     Player player(front, reader);
     front.player = &player;
-    player.activateWindows = true;
     VirtualPlatform &platform = player.platform();
     platform.directory = request.scoreDirectory;
     platform.levelFile = request.levelFile;
