@@ -23,6 +23,7 @@
 #include "GifClip.h"
 #include "Platform.h"
 #include "RecordingFrames.h"
+#include "RecordingWords.h"
 #include "Renderer.h"
 #include "ScoreFile.h"
 #include "ScratchFolder.h"
@@ -166,21 +167,6 @@ long long lastClock(QFile &file)
     return last;
 }
 
-// Qt's notes about the machine (a missing XDG_RUNTIME_DIR, the fonts) say
-// nothing about the clip; Qt's other messages pass as they are.
-QtMessageHandler qtHandler = nullptr;
-
-void withoutMachineNotes(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    const QLatin1String category(context.category ? context.category : "");
-    const bool machine = message.startsWith(QLatin1String("QStandardPaths: ")) ||
-                         category.startsWith(QLatin1String("qt.qpa.fonts")) ||
-                         category.startsWith(QLatin1String("qt.text.font"));
-    if (type != QtFatalMsg && machine)
-        return;
-    qtHandler(type, context, message);
-}
-
 }  // namespace
 
 std::optional<long long> parseClipTime(const QString &text)
@@ -248,7 +234,7 @@ int exportClip(int, char *argv[], const ClipOptions &options)
     // No window is shown, whatever display there is; the board's picture
     // needs no fonts, so fontconfig starts from an empty configuration.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qtHandler = qInstallMessageHandler(withoutMachineNotes);
+    hideMachineNotes();
 #ifdef DOTRUN_HAVE_FONTCONFIG
     FcConfig *noFonts = FcConfigCreate();
     FcConfigSetCurrent(noFonts);

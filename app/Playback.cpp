@@ -26,6 +26,7 @@
 #include "GameTexts.h"
 #include "Platform.h"
 #include "RealClock.h"
+#include "RecordingWords.h"
 #include "ScoreFile.h"
 #include "ScratchFolder.h"
 #include "Texts.h"
@@ -96,44 +97,6 @@ std::string copyScores(const std::string &from, const std::string &to)
     if (::close(out) != 0 && reason.empty())
         reason = texts::systemReason(errno);
     return reason;
-}
-
-std::string faultWhat(const Command &c)
-{
-    const std::string detail = c.detail.toStdString();
-    switch (c.fault) {
-    case Fault::None: break;
-    case Fault::UnknownCommand: return texts::RecUnknownCommand;
-    case Fault::TakesNoArgument: return texts::RecTakesNoArgument;
-    case Fault::TakesOneArgument: return texts::RecTakesOneArgument;
-    case Fault::BadNumber: return texts::recNotANumber(detail);
-    case Fault::OutOfRange: return texts::recOutOfRange(detail);
-    case Fault::BadMilliseconds: return texts::RecBadMilliseconds;
-    case Fault::BadKey: return texts::recBadKey(detail);
-    case Fault::BadTimer: return texts::recBadTimer(detail);
-    case Fault::ImageNeedsFile: return texts::RecNotInRecording;
-    case Fault::BadMaze: return texts::RecBadMaze;
-    case Fault::MazeTooLarge: return texts::recMazeTooLarge(script::MaxMazeBytes);
-    case Fault::LineTooLong: return texts::RecLineTooLong;
-    }
-    return std::string();
-}
-
-bool inRecording(Op op)
-{
-    switch (op) {
-    case Op::At:
-    case Op::Fire:
-    case Op::Rand:
-    case Op::Name:
-    case Op::Board:
-    case Op::Click:
-    case Op::Box:
-    case Op::Close:
-    case Op::Maze:
-    case Op::State: return true;
-    default: return false;
-    }
 }
 
 }  // namespace
@@ -485,7 +448,7 @@ void Playback::stopped(const PlayerStop &stop)
     auto offTrack = [&](const std::string &what) { return texts::playbackOffTrack(c.line, line, what); };
     std::string message;
     switch (stop.kind) {
-    case PlayerStop::Syntax: message = fault(c, faultWhat(c)); break;
+    case PlayerStop::Syntax: message = fault(c, recordingFaultWords(c)); break;
     case PlayerStop::NameTwice: message = fault(c, texts::RecNameTwice); break;
     case PlayerStop::BeforeName: message = fault(c, texts::RecBeforeName); break;
     case PlayerStop::ClockBack: message = fault(c, texts::RecClockBack); break;

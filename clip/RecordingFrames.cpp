@@ -6,6 +6,7 @@
 #include "Form1.h"
 #include "GameTexts.h"
 #include "Player.h"
+#include "RecordingWords.h"
 #include "Texts.h"
 
 namespace dotrun {
@@ -18,44 +19,6 @@ namespace {
 
 // Longer lines are no recording's.
 constexpr qsizetype LongestLine = 1 << 20;
-
-std::string faultWhat(const Command &c)
-{
-    const std::string detail = c.detail.toStdString();
-    switch (c.fault) {
-    case Fault::None: break;
-    case Fault::UnknownCommand: return texts::RecUnknownCommand;
-    case Fault::TakesNoArgument: return texts::RecTakesNoArgument;
-    case Fault::TakesOneArgument: return texts::RecTakesOneArgument;
-    case Fault::BadNumber: return texts::recNotANumber(detail);
-    case Fault::OutOfRange: return texts::recOutOfRange(detail);
-    case Fault::BadMilliseconds: return texts::RecBadMilliseconds;
-    case Fault::BadKey: return texts::recBadKey(detail);
-    case Fault::BadTimer: return texts::recBadTimer(detail);
-    case Fault::ImageNeedsFile: return texts::RecNotInRecording;
-    case Fault::BadMaze: return texts::RecBadMaze;
-    case Fault::MazeTooLarge: return texts::recMazeTooLarge(script::MaxMazeBytes);
-    case Fault::LineTooLong: return texts::RecLineTooLong;
-    }
-    return std::string();
-}
-
-bool inRecording(Op op)
-{
-    switch (op) {
-    case Op::At:
-    case Op::Fire:
-    case Op::Rand:
-    case Op::Name:
-    case Op::Board:
-    case Op::Click:
-    case Op::Box:
-    case Op::Close:
-    case Op::Maze:
-    case Op::State: return true;
-    default: return false;
-    }
-}
 
 // Plays unseen: boxes stay closed to the eye, the recording's clicks press
 // the buttons, and the board is handed on before each new moment.
@@ -96,7 +59,7 @@ public:
             result_.problem = QString::fromStdString(texts::clipOffTrack(c.line, c.text.toStdString(), what));
         };
         switch (stop.kind) {
-        case PlayerStop::Syntax: fault(c, faultWhat(c)); break;
+        case PlayerStop::Syntax: fault(c, recordingFaultWords(c)); break;
         case PlayerStop::NameTwice: fault(c, texts::RecNameTwice); break;
         case PlayerStop::BeforeName: fault(c, texts::RecBeforeName); break;
         case PlayerStop::ClockBack: fault(c, texts::RecClockBack); break;

@@ -14,24 +14,11 @@
 
 #include "Leftovers.h"
 #include "MazeModel.h"
+#include "PathParts.h"
 
 namespace dotrun::editor {
 
 namespace {
-
-std::string folderOf(const std::string &path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string &path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // ".NAME.dotrun-": the start of the files a save writes beside NAME.
 std::string partStart(const std::string &path)

@@ -1,4 +1,5 @@
 #include "Leftovers.h"
+#include "PathParts.h"
 
 #include <cctype>
 #include <cerrno>
@@ -179,20 +180,6 @@ void removeFolderAt(int parent, const std::string &name, int fd, const struct st
     if (::fstatat(parent, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev &&
         now.st_ino == st.st_ino)
         ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
-}
-
-std::string folderOf(const std::string &path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string &path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace

@@ -39,6 +39,7 @@
 #include "Form1.h"
 #include "GameTexts.h"
 #include "Player.h"
+#include "RecordingWords.h"
 #include "Script.h"
 
 namespace {
@@ -220,22 +221,6 @@ private:
     }
 };
 
-// Some of Qt's warnings depend on the machine, not on the script (a missing
-// XDG_RUNTIME_DIR, the fonts installed): they stay out of the output, which
-// must be the same everywhere. Qt's other messages pass as they are.
-QtMessageHandler qtHandler = nullptr;
-
-void withoutMachineWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    const QLatin1String category(context.category ? context.category : "");
-    const bool machine = message.startsWith(QLatin1String("QStandardPaths: ")) ||
-                         category.startsWith(QLatin1String("qt.qpa.fonts")) ||
-                         category.startsWith(QLatin1String("qt.text.font"));
-    if (type != QtFatalMsg && machine)
-        return;
-    qtHandler(type, context, message);
-}
-
 }  // namespace
 
 int main(int argc, char *argv[])
@@ -253,7 +238,7 @@ int main(int argc, char *argv[])
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    qtHandler = qInstallMessageHandler(withoutMachineWarnings);
+    hideMachineNotes();
 
     // Nothing the tool prints or saves depends on the fonts, which differ
     // from machine to machine. Offscreen, where no one sees the windows,
