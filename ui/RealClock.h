@@ -2,6 +2,11 @@
 // milliseconds; one precise Qt timer wakes the game, and is re-armed whenever
 // a timer changes.
 //
+// The wake-up is a Linux timerfd watched by a socket notifier where there is
+// one: re-arming it is one system call and allocates nothing, where a Qt
+// timer re-armed every frame is unregistered and registered anew in the
+// event dispatcher. Elsewhere it is a precise Qt timer.
+//
 // Wake-ups are paced to the screen: the clock wakes when the next timer
 // falls due, but never sooner than one display frame after its last wake-up,
 // and then fires every timer event due by then, in due order (ties Timer1,
@@ -27,9 +32,13 @@
 #include <QObject>
 #include <QTimer>
 
+#include <memory>
+
 #include <optional>
 
 #include "Timers.h"
+
+class QSocketNotifier;
 
 namespace dotrun {
 
@@ -92,6 +101,9 @@ private:
     void rearm();
     void arm(long long at);
     void setEventTime(long long time);
+    void startWakeUp(int ms);
+    void stopWakeUp();
+    void timerFdReady();
     // Fires every event due by now; true when it fired any.
     bool fireDue();
     long long now() const { return time_ ? time_->now() : elapsed_.elapsed(); }
@@ -103,6 +115,8 @@ private:
     long long lastWake_ = -1'000'000;
     int frame_ = 16;
     QTimer wakeUp_;
+    int timerFd_ = -1;  // the timerfd, or -1 where the Qt timer wakes
+    std::unique_ptr<QSocketNotifier> timerFdNotifier_;
     Timers *timers_ = nullptr;
     ClockClient *client_ = nullptr;
 };
