@@ -18,6 +18,7 @@
 
 #include "Game.h"
 #include "Keys.h"
+#include "RealClock.h"
 #include "Renderer.h"
 
 namespace dotrun {
@@ -149,7 +150,7 @@ void BoardView::drawn(const GameState &state)
     pending_ = true;
     // A batch of timer events ends with showFrame(), which stops this timer;
     // a draw of another event (a key, a click) is shown at the next refresh.
-    if (frameTimer_.isActive() || !isVisible())
+    if (RealClock::firing() || frameTimer_.isActive() || !isVisible())
         return;
     const qint64 since = sinceShown_.isValid() ? sinceShown_.elapsed() : frameInterval();
     frameTimer_.start(static_cast<int>(std::max<qint64>(0, frameInterval() - since)));

@@ -53,6 +53,7 @@ private:
     // ClockClient
     void timerFired(TimerId id) override;
     void frameDue() override;
+    bool showsFrames() const override { return true; }
     long boxesOpened() const override { return boxesOpened_; }
 
     // The box is about to open, or has closed.

@@ -171,6 +171,14 @@ bool RealClock::fireDue()
         return false;
     const long long until = now();
     bool fired = false;
+    // Counted for the whole batch, also when a handler throws.
+    struct Firing {
+        int shows;
+        explicit Firing(int n) : shows(n) { firing_ += n; }
+        ~Firing() { firing_ -= shows; }
+        Firing(const Firing &) = delete;
+        Firing &operator=(const Firing &) = delete;
+    } firing(client_ && client_->showsFrames() ? 1 : 0);
     // The handler may detach the clock (the window closed).
     while (timers_) {
         const std::optional<Timers::Event> event = timers_->takeNext(until, eventTime_);

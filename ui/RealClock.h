@@ -50,6 +50,9 @@ public:
     virtual void timerFired(TimerId id) = 0;
     // A wake-up or a catch-up fired timer events: show what they drew.
     virtual void frameDue() {}
+    // Whether frameDue() shows the board's frame (then a draw made while the
+    // clock fires needs no frame of its own).
+    virtual bool showsFrames() const { return false; }
     // How many message boxes have opened so far (input that came while a
     // catch-up opened one is dropped).
     virtual long boxesOpened() const { return 0; }
@@ -94,6 +97,10 @@ public:
     // The wake-up: fires every event due by now (its timer calls it).
     void wake();
 
+    // True while a clock fires timer events for a client whose frameDue()
+    // comes after them and shows the frame.
+    static bool firing() { return firing_ > 0; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -107,6 +114,8 @@ private:
     // Fires every event due by now; true when it fired any.
     bool fireDue();
     long long now() const { return time_ ? time_->now() : elapsed_.elapsed(); }
+
+    static inline int firing_ = 0;
 
     QElapsedTimer elapsed_;
     const Time *time_ = nullptr;
