@@ -86,6 +86,9 @@ struct BoardView::Direct {
     void put(const QImage &image, const QRect &part, QPoint to)
     {
         const int w = part.width(), h = part.height();
+        // The runs are one cell high; anything taller gets room (never in play).
+        if (static_cast<std::size_t>(w) * static_cast<std::size_t>(h) > rows.size())
+            rows.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
         const qsizetype stride = image.bytesPerLine();
         const uchar *src = image.constBits() + part.y() * stride + static_cast<qsizetype>(part.x()) * 4;
         quint32 *dst = rows.data();
