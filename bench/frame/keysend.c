@@ -27,14 +27,19 @@
 #include <time.h>
 
 static volatile sig_atomic_t stop;
-static void onTerm(int sig) { (void)sig; stop = 1; }
+static void onTerm(int sig)
+{
+    (void)sig;
+    stop = 1;
+}
 
 static Display *dpy;
 
 static void sleepMs(long ms)
 {
     struct timespec t = {ms / 1000, (ms % 1000) * 1000000L};
-    while (!stop && nanosleep(&t, &t) != 0) {}
+    while (!stop && nanosleep(&t, &t) != 0) {
+    }
 }
 
 static void key(KeySym sym)
@@ -67,13 +72,16 @@ static void run(KeySym sym, int cells, int level)
     sleepMs((long)(cells + 2) * tickMs(level) + 17 + 60);
 }
 
-struct Run { KeySym sym; int cells; };
+struct Run {
+    KeySym sym;
+    int cells;
+};
 static const struct Run sweep[] = {
-    {XK_Up, 1}, {XK_Right, 10}, {XK_Left, 20}, {XK_Down, 3}, {XK_Right, 20}, {XK_Up, 1}, {XK_Left, 20},
-    {XK_Down, 1}, {XK_Right, 20}, {XK_Down, 3}, {XK_Left, 20}, {XK_Up, 1}, {XK_Right, 20}, {XK_Down, 1},
-    {XK_Left, 20}, {XK_Down, 3}, {XK_Right, 20}, {XK_Up, 1}, {XK_Left, 20}, {XK_Up, 3}, {XK_Right, 20},
-    {XK_Up, 3}, {XK_Left, 20}, {XK_Up, 6}, {XK_Right, 20}, {XK_Up, 3}, {XK_Left, 20}, {XK_Down, 1},
-    {XK_Right, 20},
+    {XK_Up, 1},     {XK_Right, 10}, {XK_Left, 20},  {XK_Down, 3}, {XK_Right, 20}, {XK_Up, 1},
+    {XK_Left, 20},  {XK_Down, 1},   {XK_Right, 20}, {XK_Down, 3}, {XK_Left, 20},  {XK_Up, 1},
+    {XK_Right, 20}, {XK_Down, 1},   {XK_Left, 20},  {XK_Down, 3}, {XK_Right, 20}, {XK_Up, 1},
+    {XK_Left, 20},  {XK_Up, 3},     {XK_Right, 20}, {XK_Up, 3},   {XK_Left, 20},  {XK_Up, 6},
+    {XK_Right, 20}, {XK_Up, 3},     {XK_Left, 20},  {XK_Down, 1}, {XK_Right, 20},
 };
 
 int main(int argc, char **argv)

@@ -29,11 +29,31 @@ static void count(void)
         atomic_fetch_add_explicit(&onOthers, 1, memory_order_relaxed);
 }
 
-void *malloc(size_t n) { count(); return __libc_malloc(n); }
-void *calloc(size_t n, size_t m) { count(); return __libc_calloc(n, m); }
-void *realloc(void *p, size_t n) { count(); return __libc_realloc(p, n); }
-void *memalign(size_t a, size_t n) { count(); return __libc_memalign(a, n); }
-void *aligned_alloc(size_t a, size_t n) { count(); return __libc_memalign(a, n); }
+void *malloc(size_t n)
+{
+    count();
+    return __libc_malloc(n);
+}
+void *calloc(size_t n, size_t m)
+{
+    count();
+    return __libc_calloc(n, m);
+}
+void *realloc(void *p, size_t n)
+{
+    count();
+    return __libc_realloc(p, n);
+}
+void *memalign(size_t a, size_t n)
+{
+    count();
+    return __libc_memalign(a, n);
+}
+void *aligned_alloc(size_t a, size_t n)
+{
+    count();
+    return __libc_memalign(a, n);
+}
 int posix_memalign(void **p, size_t a, size_t n)
 {
     count();
@@ -51,7 +71,8 @@ static void report(int sig)
     const int len = snprintf(line, sizeof line, "main %ld other %ld\n", atomic_load(&onMain), atomic_load(&onOthers));
     const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND, 0600);
     if (fd >= 0) {
-        if (write(fd, line, (size_t)len) < 0) {}
+        if (write(fd, line, (size_t)len) < 0) {
+        }
         close(fd);
     }
 }

@@ -22,7 +22,11 @@
 enum { Cell = 20, Cols = 22, Rows = 18, W = Cols * Cell, H = Rows * Cell, Row = 7, FrameMs = 16, TickMs = 2 };
 
 static volatile sig_atomic_t stop;
-static void onTerm(int sig) { (void)sig; stop = 1; }
+static void onTerm(int sig)
+{
+    (void)sig;
+    stop = 1;
+}
 
 static uint32_t pixels[W * H];
 
