@@ -47,7 +47,7 @@ ensure_packages() {
 
 # build-essential is the compiler and the C library's headers, and what
 # dpkg-checkbuilddeps asks of every package build.
-BUILD_PACKAGES=(build-essential cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev libgif-dev fonts-dejavu-core fonts-liberation2)
+BUILD_PACKAGES=(build-essential cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev libxcb1-dev libgif-dev fonts-dejavu-core fonts-liberation2)
 # What the built game needs at run time besides its libraries: Qt's own
 # Russian texts for the standard dialogs and buttons.
 RUN_PACKAGES=(qt6-translations-l10n)

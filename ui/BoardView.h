@@ -2,16 +2,27 @@
 // renderer's persistent image inside a 2-pixel sunken border and turns key
 // presses into virtual-key codes for the game.
 //
-// A draw is recorded, not painted: the surface shows a frame (one repaint
-// request for all the cells that changed since the last one) when the real
-// clock has fired a batch of timer events (showFrame), or for a draw of some
-// other event at the next display refresh, and paints the image only inside
-// those cells. DOTRUN_FULL_REPAINT=1 in the environment instead repaints
-// every cell and the whole surface at every draw (the reference path, for
-// comparison).
+// A draw is recorded, not painted: the surface shows a frame (the cells that
+// changed since the last one) when the real clock has fired a batch of timer
+// events (showFrame), or for a draw of some other event at the next display
+// refresh.
+//
+// On X11 at one image pixel per device pixel the frame goes straight to the
+// window in the same pass: one image request per run of changed cells, then
+// one flush, with no repaint posted and nothing allocated. Elsewhere (Wayland,
+// a scaled display, a window not shown yet) it is one repaint request for
+// those cells through the widget's own painting, which paints the image only
+// inside them. Either way the window shows the same pixels. An expose of the
+// window repaints the whole surface through the widget, since the window's
+// own backing store has not seen the frames sent straight.
+// DOTRUN_FULL_REPAINT=1 in the environment instead repaints every cell and
+// the whole surface at every draw (the reference path, for comparison);
+// DOTRUN_BOARD_REPAINT=1 keeps the repaint request on X11 too.
 #pragma once
 
 #include <array>
+#include <memory>
+#include <vector>
 
 #include <QElapsedTimer>
 #include <QFrame>
@@ -27,6 +38,7 @@ class BoardView : public QFrame {
     Q_OBJECT
 public:
     explicit BoardView(Renderer &renderer, QWidget *parent = nullptr);
+    ~BoardView() override;
 
     // A draw of the state: its board, animation frame and power look are
     // what the surface shows from now on.
@@ -50,6 +62,7 @@ signals:
     void keyDown(int virtualKey);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -57,6 +70,14 @@ protected:
 
 private:
     int frameInterval() const;  // ms between two display refreshes
+    // Sends the changed cells (image coordinates) to the window now; false
+    // when this display or this moment cannot take them that way.
+    bool sendToWindow(const std::vector<QRect> &cells);
+    void requestRepaint(const std::vector<QRect> &cells);
+
+    struct Direct;
+    std::unique_ptr<Direct> direct_;    // the X11 connection's side, or null
+    QObject *watchedWindow_ = nullptr;  // the window whose exposes repaint the surface
 
     Renderer &renderer_;
     bool fullRepaint_ = false;

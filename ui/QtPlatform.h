@@ -60,6 +60,7 @@ private:
     // ClockClient
     void timerFired(TimerId id) override;
     void frameDue() override;
+    bool showsFrames() const override { return true; }
     long boxesOpened() const override { return boxesOpened_; }
 
     // The save is over: true, or false while its failure's box is open.

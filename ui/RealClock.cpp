@@ -4,6 +4,15 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSocketNotifier>
+
+#if defined(Q_OS_LINUX)
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +27,13 @@ RealClock::RealClock(QObject *parent, const Time *time) : QObject(parent), time_
     wakeUp_.setTimerType(Qt::PreciseTimer);
     wakeUp_.setSingleShot(true);
     connect(&wakeUp_, &QTimer::timeout, this, &RealClock::wake);
+#if defined(Q_OS_LINUX)
+    timerFd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (timerFd_ >= 0) {
+        timerFdNotifier_ = std::make_unique<QSocketNotifier>(timerFd_, QSocketNotifier::Read);
+        connect(timerFdNotifier_.get(), &QSocketNotifier::activated, this, &RealClock::timerFdReady);
+    }
+#endif
     // Keys and clicks catch up as they reach the program, before any window
     // acts on them.
     if (QCoreApplication *app = QCoreApplication::instance())
@@ -46,6 +62,49 @@ bool RealClock::eventFilter(QObject *watched, QEvent *event)
 RealClock::~RealClock()
 {
     detach();
+#if defined(Q_OS_LINUX)
+    timerFdNotifier_.reset();
+    if (timerFd_ >= 0)
+        ::close(timerFd_);
+#endif
+}
+
+void RealClock::startWakeUp(int ms)
+{
+#if defined(Q_OS_LINUX)
+    if (timerFd_ >= 0) {
+        // A relative one-shot; zero would disarm it, so "now" is one nanosecond.
+        itimerspec spec{};
+        spec.it_value.tv_sec = ms / 1000;
+        spec.it_value.tv_nsec = ms > 0 ? static_cast<long>(ms % 1000) * 1'000'000L : 1;
+        if (timerfd_settime(timerFd_, 0, &spec, nullptr) == 0)
+            return;
+    }
+#endif
+    wakeUp_.start(ms);
+}
+
+void RealClock::stopWakeUp()
+{
+#if defined(Q_OS_LINUX)
+    if (timerFd_ >= 0) {
+        const itimerspec off{};
+        timerfd_settime(timerFd_, 0, &off, nullptr);
+    }
+#endif
+    wakeUp_.stop();
+}
+
+void RealClock::timerFdReady()
+{
+#if defined(Q_OS_LINUX)
+    // Reading the expiry count clears the descriptor's readiness; a read that
+    // finds nothing (the timer was re-armed meanwhile) is no wake-up.
+    std::uint64_t expiries = 0;
+    if (::read(timerFd_, &expiries, sizeof expiries) != static_cast<ssize_t>(sizeof expiries))
+        return;
+    wake();
+#endif
 }
 
 void RealClock::attach(Timers &timers, ClockClient &client)
@@ -61,7 +120,7 @@ void RealClock::attach(Timers &timers, ClockClient &client)
 
 void RealClock::detach()
 {
-    wakeUp_.stop();
+    stopWakeUp();
     armedAt_.reset();
     timers_ = nullptr;
     client_ = nullptr;
@@ -78,7 +137,7 @@ void RealClock::rearm()
 {
     const std::optional<long long> due = timers_ ? timers_->nextDue() : std::nullopt;
     if (!due) {
-        wakeUp_.stop();
+        stopWakeUp();
         armedAt_.reset();
         return;
     }
@@ -89,7 +148,7 @@ void RealClock::arm(long long at)
 {
     armedAt_ = at;
     const long long wait = std::clamp(at - now(), 0LL, static_cast<long long>(std::numeric_limits<int>::max()));
-    wakeUp_.start(static_cast<int>(wait));
+    startWakeUp(static_cast<int>(wait));
 }
 
 void RealClock::wake()
@@ -112,6 +171,14 @@ bool RealClock::fireDue()
         return false;
     const long long until = now();
     bool fired = false;
+    // Counted for the whole batch, also when a handler throws.
+    struct Firing {
+        int shows;
+        explicit Firing(int n) : shows(n) { firing_ += n; }
+        ~Firing() { firing_ -= shows; }
+        Firing(const Firing &) = delete;
+        Firing &operator=(const Firing &) = delete;
+    } firing(client_ && client_->showsFrames() ? 1 : 0);
     // The handler may detach the clock (the window closed).
     while (timers_) {
         const std::optional<Timers::Event> event = timers_->takeNext(until, eventTime_);

@@ -2,6 +2,11 @@
 // milliseconds; one precise Qt timer wakes the game, and is re-armed whenever
 // a timer changes.
 //
+// The wake-up is a Linux timerfd watched by a socket notifier where there is
+// one: re-arming it is one system call and allocates nothing, where a Qt
+// timer re-armed every frame is unregistered and registered anew in the
+// event dispatcher. Elsewhere it is a precise Qt timer.
+//
 // Wake-ups are paced to the screen: the clock wakes when the next timer
 // falls due, but never sooner than one display frame after its last wake-up,
 // and then fires every timer event due by then, in due order (ties Timer1,
@@ -27,9 +32,13 @@
 #include <QObject>
 #include <QTimer>
 
+#include <memory>
+
 #include <optional>
 
 #include "Timers.h"
+
+class QSocketNotifier;
 
 namespace dotrun {
 
@@ -41,6 +50,9 @@ public:
     virtual void timerFired(TimerId id) = 0;
     // A wake-up or a catch-up fired timer events: show what they drew.
     virtual void frameDue() {}
+    // Whether frameDue() shows the board's frame (then a draw made while the
+    // clock fires needs no frame of its own).
+    virtual bool showsFrames() const { return false; }
     // How many message boxes have opened so far (input that came while a
     // catch-up opened one is dropped).
     virtual long boxesOpened() const { return 0; }
@@ -85,6 +97,10 @@ public:
     // The wake-up: fires every event due by now (its timer calls it).
     void wake();
 
+    // True while a clock fires timer events for a client whose frameDue()
+    // comes after them and shows the frame.
+    static bool firing() { return firing_ > 0; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -92,9 +108,14 @@ private:
     void rearm();
     void arm(long long at);
     void setEventTime(long long time);
+    void startWakeUp(int ms);
+    void stopWakeUp();
+    void timerFdReady();
     // Fires every event due by now; true when it fired any.
     bool fireDue();
     long long now() const { return time_ ? time_->now() : elapsed_.elapsed(); }
+
+    static inline int firing_ = 0;
 
     QElapsedTimer elapsed_;
     const Time *time_ = nullptr;
@@ -103,6 +124,8 @@ private:
     long long lastWake_ = -1'000'000;
     int frame_ = 16;
     QTimer wakeUp_;
+    int timerFd_ = -1;  // the timerfd, or -1 where the Qt timer wakes
+    std::unique_ptr<QSocketNotifier> timerFdNotifier_;
     Timers *timers_ = nullptr;
     ClockClient *client_ = nullptr;
 };

@@ -65,6 +65,10 @@ public:
         return image_;
     }
 
+    // The image as the last refresh left it, without bringing it up to date
+    // (so the areas refresh() returned stay valid).
+    const QImage &refreshedImage() const { return image_; }
+
     const Sprites &sprites() const { return sprites_; }
 
 private:

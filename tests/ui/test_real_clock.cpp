@@ -5,6 +5,7 @@
 // open still fire.
 #include <QtTest>
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 
 #include "RealClock.h"
@@ -133,6 +134,34 @@ private slots:
         expected << QStringLiteral("closed@30");
         QCOMPARE(rig.log, expected);
         QVERIFY(rig.key(31));  // input after the box acts
+    }
+
+    void wakesByItselfOnRealTime()
+    {
+        // No fake time and no one calling wake(): the clock's own wake-up
+        // brings the ticks, each with its due time, never before real time
+        // has reached it, and a frame after them.
+        struct Client : ClockClient {
+            RealClock *clock = nullptr;
+            QList<long long> at;
+            int frames = 0;
+            void timerFired(TimerId) override { at << clock->eventTime(); }
+            void frameDue() override { ++frames; }
+        } client;
+        QElapsedTimer real;
+        real.start();
+        RealClock clock;
+        client.clock = &clock;
+        Timers timers;
+        timers.setInterval(TimerId::Timer1, 5);
+        timers.enable(TimerId::Timer1);
+        clock.attach(timers, client);
+        clock.setFrameInterval(16);
+        QTRY_VERIFY_WITH_TIMEOUT(client.at.size() >= 3, 5000);
+        QCOMPARE(client.at.mid(0, 3), (QList<long long>{5, 10, 15}));
+        QVERIFY(real.elapsed() >= 15);
+        QVERIFY(client.frames >= 1);
+        clock.detach();
     }
 };
 
