@@ -46,7 +46,7 @@ check_package() {
     dpkg-deb -c "$deb"
     for f in ./usr/games/dotrun ./usr/share/games/dotrun/map.dat ./usr/share/applications/org.dotrun.Dotrun.desktop \
         ./usr/share/applications/org.dotrun.Dotrun.Editor.desktop \
-        ./usr/share/metainfo/org.dotrun.Dotrun.metainfo.xml ./usr/share/man/man6/dotrun.6.gz \
+        ./usr/share/metainfo/org.dotrun.Dotrun.metainfo.xml ./usr/share/man/man6/dotrun.6.gz ./usr/share/man/ru/man6/dotrun.6.gz \
         ./usr/share/icons/hicolor/256x256/apps/dotrun.png ./usr/share/doc/dotrun/copyright \
         ./usr/share/doc/dotrun/changelog.gz; do
         dpkg-deb -c "$deb" | awk '{print $6}' | grep -qx "$f" || { echo "the package lacks $f" >&2; exit 1; }
@@ -114,7 +114,7 @@ user_tests() {
 
 ensure_packages "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" libbenchmark-dev xvfb xauth xdotool openbox x11-utils \
     imagemagick clang libclang-rt-14-dev clang-format python3 desktop-file-utils appstream binutils file lintian strace \
-    mmdebstrap util-linux weston qt6-wayland
+    mmdebstrap util-linux weston qt6-wayland man-db locales
 
 log "style check (clang-format)"
 (cd "$ROOT" && git ls-files -z -- '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run -Werror)
