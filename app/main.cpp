@@ -12,6 +12,7 @@
 #include <QStyleFactory>
 
 #include "CommandLine.h"
+#include "Dialogs.h"
 #include "Editor.h"
 #include "EditorEnvironment.h"
 #include "FileLocations.h"
@@ -110,6 +111,7 @@ int main(int argc, char *argv[])
     const dotrun::FontDatabaseWarmUp fonts(fontconfig);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     dotrun::loadQtTranslations(app);
+    dotrun::installDialogPlacement(app);
     if (files.edit) {
         const dotrun::SignalQuit ending;
         const int status = dotrun::editor::runEditor(files.editFile, dotrun::editorEnvironment());
