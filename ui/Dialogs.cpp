@@ -236,7 +236,7 @@ private:
     }
 
     static constexpr int FramingPollMs = 10;
-    static constexpr int FramingMs = 2000;
+    static constexpr int FramingMs = 10000;  // a window manager slow to frame it, on a loaded machine
     static constexpr int RestoreDelayMs = 150;
     QWidget *showing_ = nullptr;
 };
