@@ -15,6 +15,7 @@
 #include <QStyleFactory>
 
 #include "CommandLine.h"
+#include "Dialogs.h"
 #include "Editor.h"
 #include "EditorEnvironment.h"
 #include "FileLocations.h"
@@ -122,6 +123,7 @@ int main(int argc, char *argv[])
     // A signal ends every event loop, a message box's too; the temporary
     // folder goes and a recording gets its end.
     const dotrun::SignalQuit ending;
+    dotrun::installDialogPlacement(app);
     if (files.edit) {
         const int status = dotrun::editor::runEditor(files.editFile, dotrun::editorEnvironment());
         return ending.status(status);

@@ -43,10 +43,13 @@ inline std::string checkState(const Game &game, const test::FakeHost &host, Stat
     const bool t3 = host.timerEnabled(TimerId::Timer3);
 
     if (game.levelBroken()) {
-        if (t1 || t2 || t3)
-            return "a timer runs while the level file is broken";
-        if (host.caption() != texts::CaptionStart)
-            return "the Start/Stop caption is not Start while the level file is broken";
+        // The fault pauses the game; Start goes on on the board as far as it
+        // was read, where only the run state keeps to the rules.
+        const bool running = host.caption() == texts::CaptionStop;
+        if (!running && (t1 || t2 || t3))
+            return "a timer runs while the game is paused at a level-file fault";
+        if (running && s.lives > 0 && (!t1 || (!t2 && !t3)))
+            return "the caption says Stop after a level-file fault, but the game does not run";
         return {};
     }
 

@@ -30,9 +30,10 @@ void Game::newGame()
 
 void Game::startStop()
 {
-    // After game over, or while the level file is broken, nothing happens
-    // (the window still moves the focus to the board).
-    if (s_.lives > 0 && !s_.levelBroken) {
+    // After game over nothing happens (the window still moves the focus to
+    // the board). A level-file fault leaves the game paused, with the
+    // caption saying so: Start goes on, on the board as far as it was read.
+    if (s_.lives > 0) {
         if (s_.run == RunState::Paused) {
             setRun(RunState::Running);
             s_.timers.enable(TimerId::Timer1);

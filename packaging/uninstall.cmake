@@ -1,6 +1,8 @@
 # Removes the files listed in MANIFEST (CMake's install_manifest.txt), then
 # those of their directories that belong to the game alone and are left
-# empty: share/dotrun, share/games/dotrun and share/doc/dotrun.
+# empty (share/dotrun, share/games/dotrun and share/doc/dotrun), and the
+# folders listed in MADE (the ones the install made) that are left empty,
+# the deepest first. A folder that holds anything else stays.
 if(NOT EXISTS "${MANIFEST}")
     message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} does not exist (run cmake --install first).")
 endif()
@@ -30,3 +32,27 @@ foreach(dir IN LISTS dirs)
         file(REMOVE_RECURSE "${dir}")
     endif()
 endforeach()
+
+if(MADE AND EXISTS "${MADE}")
+    file(STRINGS "${MADE}" made)
+    # Deeper paths are longer: sorting by length, longest first, empties a
+    # folder's subfolders before the folder itself.
+    set(keyed)
+    foreach(dir IN LISTS made)
+        string(LENGTH "${dir}" len)
+        math(EXPR key "100000 - ${len}")
+        list(APPEND keyed "${key}|${dir}")
+    endforeach()
+    list(SORT keyed)
+    foreach(entry IN LISTS keyed)
+        string(REGEX REPLACE "^[0-9]+\\|" "" dir "${entry}")
+        if(IS_DIRECTORY "${dir}")
+            file(GLOB left LIST_DIRECTORIES true "${dir}/*" "${dir}/.*")
+            if(NOT left)
+                message(STATUS "Removing ${dir}")
+                file(REMOVE_RECURSE "${dir}")
+            endif()
+        endif()
+    endforeach()
+    file(REMOVE "${MADE}")
+endif()

@@ -85,8 +85,9 @@ xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 5 "$WORK/mine.dat"
 xdotool key Return
 wait_for 10 test -s "$WORK/mine.dat" || { shot dialog; fail "the maze was not saved to $WORK/mine.dat"; }
-sleep 0.3
-xdotool search --onlyvisible --name 'mine.dat — ' >/dev/null 2>&1 || fail "the title does not name the saved file"
+# The title follows the save; on a loaded machine that may take a while.
+titled_mine() { xdotool search --onlyvisible --name 'mine.dat — ' >/dev/null 2>&1; }
+wait_for 10 titled_mine || fail "the title does not name the saved file"
 
 # The file: 18 lines of 22 cells, CR LF, the bar with its caps, the house
 # with its covered cells and ghosts, dots around, the runner at its start.

@@ -12,9 +12,15 @@
 # Needs root. Everything runs in private mount and process namespaces, so
 # every mount and process it makes goes away with it, and WORKDIR is
 # removed at the end, passed or failed (DOTRUN_FRESH_KEEP=1 keeps it); what a
-# failed step keeps goes to WORKDIR-failed.
-# DOTRUN_FRESH_SOURCES names an apt sources file for the root (default: the
-# machine's Debian sources).
+# failed step keeps goes to WORKDIR-failed. It works inside a chroot too,
+# where / is no mount point of its own.
+#
+# The root gets this machine's apt set-up, so it reaches what the machine
+# reaches: every sources file (sources.list and every *.list and *.sources in
+# sources.list.d, whatever its name), the apt.conf files (proxies and the
+# like), preferences, auth.conf.d and the trusted keys.
+# DOTRUN_FRESH_APT_ETC=DIR reads them from DIR instead of /etc/apt;
+# DOTRUN_FRESH_SOURCES=FILE_OR_URL takes only that source.
 set -euo pipefail
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -28,10 +34,66 @@ log() { printf '== fresh root: %s\n' "$*" >&2; }
 # the set-up as the user.
 if [ "${1:-}" = --in-namespace ]; then
     WORK=$2
+    APT_ETC=$3
+    shift 3
     root="$WORK/root"
-    sources=$3
-    log "making a Debian 12 root file system (minbase + sudo, git, ca-certificates) from $sources"
-    mmdebstrap --quiet --variant=minbase --include=sudo,git,ca-certificates bookworm "$root" "$sources"
+    # The namespace shares its mounts' propagation with the machine's
+    # (unshare --propagation unchanged: inside a chroot / is no mount point,
+    # and it cannot be made private). Every mount reachable here is made
+    # private, so that what is mounted below stays in this namespace; the
+    # mounts made for the root are also taken down at the end, in case the
+    # folder's own file system (out of reach inside a chroot) propagates.
+    if mountpoint -q /; then
+        mount --make-rprivate /
+    else
+        findmnt -rn -o TARGET | while read -r target; do
+            mount --make-private "$target" 2>/dev/null || true
+        done
+    fi
+    unmount_root() {
+        local target
+        for target in proc sys dev/shm dev tmp run; do
+            ! mountpoint -q "$root/$target" || umount -R "$root/$target" 2>/dev/null || umount -lR "$root/$target" || true
+        done
+    }
+    trap unmount_root EXIT
+
+    # Only the Acquire settings (proxies, certificates, mirror checks) of the
+    # machine's apt configuration go to the bootstrap, which runs apt and
+    # dpkg from outside the root; the files themselves are copied into it.
+    printf 'Dir::Etc "%s/";\n' "$APT_ETC" >"$WORK/apt-etc.conf"
+    APT_CONFIG="$WORK/apt-etc.conf" apt-config dump --no-empty 2>/dev/null | grep '^Acquire::' >"$WORK/acquire.conf" || true
+    aptopts=()
+    [ ! -s "$WORK/acquire.conf" ] || aptopts=(--aptopt="$WORK/acquire.conf")
+    log "making a Debian 12 root file system (minbase + sudo, git, ca-certificates) from: $*"
+    mmdebstrap --quiet --variant=minbase --include=sudo,git,ca-certificates "${aptopts[@]}" bookworm "$root" "$@"
+    # Every sources file given is in the root as it was (mmdebstrap writes
+    # each one's text to a file of its own).
+    for given in "$@"; do
+        [ -f "$given" ] || continue
+        found=
+        for have in "$root"/etc/apt/sources.list "$root"/etc/apt/sources.list.d/*; do
+            [ -f "$have" ] && cmp -s "$given" "$have" && found=$have && break
+        done
+        [ -n "$found" ] || { echo "FAIL: the root's apt sources lack $given" >&2; exit 1; }
+        log "$given is the root's ${found#"$root"}"
+    done
+    # The machine's apt settings and keys, where the root has no file of the name.
+    for part in apt.conf apt.conf.d preferences preferences.d auth.conf.d trusted.gpg trusted.gpg.d keyrings; do
+        [ -e "$APT_ETC/$part" ] || continue
+        if [ -d "$APT_ETC/$part" ]; then
+            mkdir -p "$root/etc/apt/$part"
+            cp -rn "$APT_ETC/$part"/. "$root/etc/apt/$part"/
+        else
+            cp -n "$APT_ETC/$part" "$root/etc/apt/$part"
+        fi
+    done
+    # Keyrings the sources name by path (Signed-By, signed-by=) that no
+    # package of the root has put there.
+    for key in $(sed -n 's/^[[:space:]]*Signed-By:[[:space:]]*\(\/[^[:space:]]*\).*/\1/ip; s/.*signed-by=\(\/[^] ,]*\).*/\1/p' \
+        "$root"/etc/apt/sources.list "$root"/etc/apt/sources.list.d/* 2>/dev/null | sort -u); do
+        [ -e "$root$key" ] || [ ! -f "$key" ] || { mkdir -p "$root$(dirname "$key")"; cp "$key" "$root$key"; }
+    done
 
     # The user: a member of sudo, asked for no password (nobody is there to
     # type one), with a home and bash as login shell.
@@ -72,9 +134,11 @@ if [ "${1:-}" = --in-namespace ]; then
         # output outlive the root.
         rm -rf "$WORK-failed"
         mkdir -p "$WORK-failed"
-        cp -r "$home"/dotrun/*-failed "$home"/dotrun/out/build.log "$home"/autopkgtest "$WORK-failed"/ 2>/dev/null || true
+        cp -r "$home"/dotrun/*-failed "$home"/dotrun/out/build.log "$home"/autopkgtest "$home"/autopkgtest-root.log \
+            "$home"/dotrun/build-test/failed-tests "$WORK-failed"/ 2>/dev/null || true
         echo "what the failed step kept is in $WORK-failed" >&2
     fi
+    unmount_root
     exit "$status"
 fi
 
@@ -83,14 +147,22 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "the fresh-root check needs root (it makes a root file system and runs chroot): skipped" >&2
     exit 0
 fi
-sources="${DOTRUN_FRESH_SOURCES:-}"
-if [ -z "$sources" ]; then
-    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-        sources=/etc/apt/sources.list.d/debian.sources
-    elif [ -s /etc/apt/sources.list ]; then
-        sources=/etc/apt/sources.list
-    else
-        sources=http://deb.debian.org/debian
+APT_ETC="$(cd "${DOTRUN_FRESH_APT_ETC:-/etc/apt}" && pwd)"
+sources=()
+if [ -n "${DOTRUN_FRESH_SOURCES:-}" ]; then
+    sources=("$DOTRUN_FRESH_SOURCES")
+else
+    # What apt itself reads: sources.list when it has an entry, and every
+    # *.list and *.sources file in sources.list.d.
+    if [ -f "$APT_ETC/sources.list" ] && grep -qE '^[[:space:]]*deb(-src)?[[:space:]]' "$APT_ETC/sources.list"; then
+        sources+=("$APT_ETC/sources.list")
+    fi
+    for f in "$APT_ETC"/sources.list.d/*; do
+        case "$f" in *.list | *.sources) [ -f "$f" ] && [ -s "$f" ] && sources+=("$f") ;; esac
+    done
+    if [ "${#sources[@]}" -eq 0 ]; then
+        echo "FAIL: $APT_ETC has no apt sources (sources.list, sources.list.d/*.list or *.sources)" >&2
+        exit 1
     fi
 fi
 
@@ -117,7 +189,7 @@ stop() {
 trap stop EXIT
 trap 'exit 130' INT TERM
 start=$SECONDS
-unshare --mount --pid --fork --kill-child --mount-proc bash "$0" --in-namespace "$WORK" "$sources" &
+unshare --mount --propagation unchanged --pid --fork --kill-child bash "$0" --in-namespace "$WORK" "$APT_ETC" "${sources[@]}" &
 PID=$!
 status=0
 wait "$PID" || status=$?

@@ -16,6 +16,10 @@ step() { printf '== fresh root, %s s: %s\n' "$SECONDS" "$*" >&2; }
 step "./scripts/run.sh (build, then the built game's --version)"
 version="$(QT_QPA_PLATFORM=offscreen ./scripts/run.sh --version)"
 grep -qx 'dotrun [0-9.]*' <<<"$version" || { echo "FAIL: run.sh printed: $version" >&2; exit 1; }
+step "./scripts/run.sh --help without a display"
+help="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ./scripts/run.sh --help)" ||
+    { echo "FAIL: run.sh --help without a display failed" >&2; exit 1; }
+grep -q '^Использование: dotrun' <<<"$help" || { echo "FAIL: run.sh --help printed: $help" >&2; exit 1; }
 
 step "./scripts/package.sh"
 ./scripts/package.sh
@@ -24,10 +28,16 @@ sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q ./out/dotrun_*_"$(
 [ "$(command -v dotrun)" = /usr/games/dotrun ] || { echo "FAIL: dotrun is not /usr/games/dotrun on PATH" >&2; exit 1; }
 
 # Debian's test of the installed package (debian/tests/control), which
-# brings the tools it needs (Xvfb, openbox, xdotool) itself.
-step "autopkgtest of the installed package (null virt server, as $(id -un))"
-sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends autopkgtest
-sudo autopkgtest --user="$(id -un)" --output-dir="$HOME/autopkgtest" ./out/dotrun_*_"$(dpkg --print-architecture)".deb . -- null
+# brings the tools it needs (Xvfb, openbox, xdotool) itself: the README's
+# commands, as root (root's PATH has no /usr/games), then as this user.
+deb="out/dotrun_1.0_$(dpkg --print-architecture).deb"
+[ -f "$deb" ] || { echo "FAIL: package.sh did not make $deb, the file the README names" >&2; exit 1; }
+step "sudo apt install autopkgtest"
+sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q autopkgtest
+step "sudo autopkgtest $deb . -- null (as root)"
+sudo autopkgtest "$deb" . -- null 2>&1 | tee "$HOME/autopkgtest-root.log"
+step "autopkgtest as $(id -un)"
+sudo autopkgtest --user="$(id -un)" --output-dir="$HOME/autopkgtest" "$deb" . -- null
 step "./scripts/run.sh started under Xvfb"
 debian/tests/smoke --start "$PWD/scripts/run.sh"
 step "all passed"

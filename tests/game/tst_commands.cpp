@@ -130,10 +130,20 @@ private slots:
         QCOMPARE(int(r.s.powerMode), 1);
         r.game.closeMessage();
 
-        // Start/Stop does nothing while the level is broken.
+        // The game is paused, as the caption says, and Start/Stop acts on
+        // it as on any paused game: Start goes on (in power mode, which the
+        // fault left on, with Timer3), on the board as far as it was read,
+        // and Stop pauses again.
         r.session.startStop();
-        QVERIFY(!r.host.timerEnabled(TimerId::Timer1));
+        QCOMPARE(r.s.run, RunState::Running);
+        QCOMPARE(r.host.caption(), std::string(texts::CaptionStop));
+        QVERIFY(r.host.timerEnabled(TimerId::Timer1) && !r.host.timerEnabled(TimerId::Timer2) &&
+                r.host.timerEnabled(TimerId::Timer3));
+        r.session.startStop();
         QCOMPARE(r.s.run, RunState::Paused);
+        QCOMPARE(r.host.caption(), std::string(texts::CaptionStart));
+        QVERIFY(!r.host.timerEnabled(TimerId::Timer1) && !r.host.timerEnabled(TimerId::Timer2) &&
+                !r.host.timerEnabled(TimerId::Timer3));
 
         // New game reads the file again; it fails again and stops right after the reset...
         r.s.score = 99;

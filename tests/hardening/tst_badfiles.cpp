@@ -230,14 +230,20 @@ void TestBadFiles::levelFileAtNewGame()
     if (line > 0)
         QVERIFY2(m.contains(QStringLiteral("строка %1:").arg(line)), qPrintable(m));
 
-    // The game stands still and Start does nothing.
+    // The game stands paused, as the caption says, and Start goes on, on
+    // the board as far as it was read, until a reset meets the fault again
+    // and pauses it once more.
     QVERIFY(!w.anyTimer());
     QCOMPARE(w.form->Command1->text(), QString::fromUtf8(texts::CaptionStart));
     w.form->Command1->click();
-    const long draws = w.form->drawCount();
+    QCOMPARE(w.form->Command1->text(), QString::fromUtf8(texts::CaptionStop));
+    QVERIFY(w.anyTimer());
+    long draws = w.form->drawCount();
     w.platform.advance(20000);
-    QVERIFY(!w.anyTimer());
-    QCOMPARE(w.form->drawCount(), draws);
+    QVERIFY(w.form->drawCount() > draws);
+    if (w.form->Command1->text() == QString::fromUtf8(texts::CaptionStart))
+        QVERIFY(!w.anyTimer());
+    draws = w.form->drawCount();
 
     // Once the file is mended, New game and Start play again.
     QVERIFY(prepare(w.path("map.dat"), Setup::Bytes, shippedMap()));

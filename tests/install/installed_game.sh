@@ -18,12 +18,18 @@ source "$HERE/../xvfb/xsession.sh"
 
 begin_x_test installed_game
 PREFIX="$WORK/prefix"
+# A folder that is there before the install, with a file of another
+# program's: the uninstall must leave both, and remove every folder the
+# install made.
+mkdir -p "$PREFIX/share/applications"
+: >"$PREFIX/share/applications/other.desktop"
 
 cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" || fail "cmake --install: $(cat "$WORK/install.log")"
 
 for f in bin/dotrun share/dotrun/map.dat share/applications/org.dotrun.Dotrun.desktop \
     share/applications/org.dotrun.Dotrun.Editor.desktop \
-    share/metainfo/org.dotrun.Dotrun.metainfo.xml share/man/man6/dotrun.6.gz share/doc/dotrun/LICENSE; do
+    share/metainfo/org.dotrun.Dotrun.metainfo.xml share/man/man6/dotrun.6.gz share/man/ru/man6/dotrun.6.gz \
+    share/doc/dotrun/LICENSE; do
     [ -f "$PREFIX/$f" ] || fail "$f is not installed"
 done
 [ -x "$PREFIX/bin/dotrun" ] || fail "bin/dotrun is not executable"
@@ -39,7 +45,7 @@ done
 convert "$PREFIX/share/icons/hicolor/32x32/apps/dotrun.png" -filter point -resize 800% "$WORK/expect256.png"
 compare -metric AE "$PREFIX/share/icons/hicolor/256x256/apps/dotrun.png" "$WORK/expect256.png" null: 2>"$WORK/ae" ||
     fail "the 256 icon is not the 32 one scaled 8 times: $(cat "$WORK/ae") pixels differ"
-gzip -t "$PREFIX/share/man/man6/dotrun.6.gz" || fail "the manual page is no gzip file"
+gzip -t "$PREFIX/share/man/man6/dotrun.6.gz" "$PREFIX/share/man/ru/man6/dotrun.6.gz" || fail "a manual page is no gzip file"
 for entry in org.dotrun.Dotrun org.dotrun.Dotrun.Editor; do
     desktop-file-validate "$PREFIX/share/applications/$entry.desktop" || fail "desktop-file-validate $entry"
 done
@@ -113,8 +119,8 @@ head -n 1 "$USER_DIR/score.dat" | grep -q '^Tester' || fail "the record is not T
 # The uninstall target takes back every file the install put in place.
 chmod u+w "$PREFIX/bin"
 cmake --build "$BUILD" --target uninstall >"$WORK/uninstall.log" 2>&1 || fail "uninstall: $(cat "$WORK/uninstall.log")"
-left="$(find "$PREFIX" -type f)"
-[ -z "$left" ] || fail "files left after uninstall: $left"
-[ ! -e "$PREFIX/share/dotrun" ] || fail "share/dotrun is left after uninstall"
-echo "uninstall removed every installed file"
+left="$(cd "$PREFIX" && find . | sort | xargs)"
+[ "$left" = ". ./share ./share/applications ./share/applications/other.desktop" ] ||
+    fail "after uninstall the prefix holds more than what was there before: $left"
+echo "uninstall removed every installed file and every folder the install made"
 echo PASS

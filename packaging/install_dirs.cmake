@@ -1,0 +1,30 @@
+# Run at the start of cmake --install: records in RECORD the folders of
+# DIRS (relative to the install prefix, each with the folders above it up to
+# the prefix itself) that do not exist yet, so that the uninstall target
+# removes only folders the install made. A folder recorded by an earlier
+# install that is still there stays recorded.
+set(base "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+set(made)
+if(EXISTS "${RECORD}")
+    file(STRINGS "${RECORD}" earlier)
+    foreach(dir IN LISTS earlier)
+        if(IS_DIRECTORY "${dir}")
+            list(APPEND made "${dir}")
+        endif()
+    endforeach()
+endif()
+foreach(rel IN LISTS DIRS)
+    set(dir "${base}/${rel}")
+    while(NOT dir STREQUAL "" AND NOT dir STREQUAL "/")
+        if(NOT EXISTS "${dir}")
+            list(APPEND made "${dir}")
+        endif()
+        if(dir STREQUAL base)
+            break()
+        endif()
+        get_filename_component(dir "${dir}" DIRECTORY)
+    endwhile()
+endforeach()
+list(REMOVE_DUPLICATES made)
+string(REPLACE ";" "\n" text "${made}")
+file(WRITE "${RECORD}" "${text}\n")
