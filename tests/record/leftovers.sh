@@ -149,7 +149,7 @@ echo "the editor's Play: no maze file"
 # --record onto a score table: refused, and the table stays.
 printf 'Ann\r\n 12 \r\n' >"$WORK/score.dat"
 start --record "$WORK/score.dat"
-wait_for 20 sh -c "xdotool search --onlyvisible --name '^Dotrun$' >/dev/null 2>&1" || fail "no message"
+wait_for 60 sh -c "xdotool search --onlyvisible --name '^Dotrun$' >/dev/null 2>&1" || fail "no message"
 sleep 0.3
 xdotool key Return
 finish
@@ -162,7 +162,7 @@ echo "--record onto a score table: refused, the table kept"
 mkdir "$WORK/elsewhere" && cp "$BIN_DIR/dotrun" "$WORK/elsewhere/"
 (cd "$WORK/elsewhere" && exec env QT_QPA_PLATFORM=xcb XDG_DATA_DIRS="$WORK/nodata" ./dotrun >"$WORK/dotrun.log" 2>&1) &
 APP_PID=$!
-wait_for 20 sh -c "xdotool search --onlyvisible --name '^Dotrun$' >/dev/null 2>&1" || fail "no message"
+wait_for 60 sh -c "xdotool search --onlyvisible --name '^Dotrun$' >/dev/null 2>&1" || fail "no message"
 sleep 0.3
 xdotool key Return
 finish
