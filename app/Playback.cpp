@@ -423,15 +423,7 @@ std::string Playback::fault(const Command &c, const std::string &what) const
 
 bool Playback::admit(const Command &c)
 {
-    std::string what;
-    if (c.notText)
-        what = texts::RecNotText;
-    else if (c.text.size() > LongestLine)
-        what = texts::RecLineTooLong;
-    else if (c.op == Op::Unknown)
-        what = texts::RecUnknownCommand;
-    else if (!inRecording(c.op))
-        what = texts::RecNotInRecording;
+    const std::string what = recordingLineFault(c);
     if (!what.empty()) {
         problem_ = QString::fromStdString(fault(c, what));
         return false;

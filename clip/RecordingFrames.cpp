@@ -17,9 +17,6 @@ using script::Op;
 
 namespace {
 
-// Longer lines are no recording's.
-constexpr qsizetype LongestLine = 1 << 20;
-
 // Plays unseen: boxes stay closed to the eye, the recording's clicks press
 // the buttons, and the board is handed on before each new moment.
 class FramesFront : public PlayerFront {
@@ -32,15 +29,7 @@ public:
     {
         if (c.cut)
             return false;  // the game ended while writing it: all before it has played
-        std::string what;
-        if (c.notText)
-            what = texts::RecNotText;
-        else if (c.text.size() > LongestLine)
-            what = texts::RecLineTooLong;
-        else if (c.op == Op::Unknown)
-            what = texts::RecUnknownCommand;
-        else if (!inRecording(c.op))
-            what = texts::RecNotInRecording;
+        const std::string what = recordingLineFault(c);
         if (!what.empty()) {
             fault(c, what);
             return false;

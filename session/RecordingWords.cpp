@@ -48,6 +48,19 @@ bool inRecording(Op op)
     }
 }
 
+std::string recordingLineFault(const script::Command &c)
+{
+    if (c.notText)
+        return texts::RecNotText;
+    if (static_cast<std::size_t>(c.text.size()) > script::LongestLine)
+        return texts::RecLineTooLong;
+    if (c.op == Op::Unknown)
+        return texts::RecUnknownCommand;
+    if (!inRecording(c.op))
+        return texts::RecNotInRecording;
+    return std::string();
+}
+
 namespace {
 
 QtMessageHandler qtHandler = nullptr;
