@@ -450,14 +450,18 @@ bool Playback::admit(const Command &c)
 void Playback::tickPlays()
 {
     // The game's tick is about to play, at the clock of its at line: it is
-    // counted (and its moment kept, the first time it passes); a step to the
-    // next tick ends here, after all that the recording has at this moment.
+    // counted (and its moment kept, the first time it passes). A step to the
+    // next tick becomes a jump to this moment: it ends once all that the
+    // recording has at this moment has played.
     const long long clock = player_->platform().clockTime;
     if (static_cast<std::size_t>(ticks_) == tickTimes_.size())
         tickTimes_.push_back(clock);
     ++ticks_;
-    if (toTick_)
-        endSkip(clock);
+    if (toTick_) {
+        toTick_ = false;
+        target_ = clock;
+        player_->holdAt(clock);
+    }
 }
 
 void Playback::stopped(const PlayerStop &stop)
