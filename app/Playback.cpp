@@ -271,13 +271,16 @@ void Playback::step()
     const double wall = static_cast<double>(wall_.elapsed());
     // The position in the title moves on at most once a second of the wall
     // clock (at x8 by 8 s), so that the title costs no wake-ups.
-    if (wall >= titleWall_ + 1000)
+    // Paused, a step comes only from a key, and its title shows the tick it
+    // has come to.
+    if (wall >= titleWall_ + 1000 || paused_)
         updateTitle();
     form_->Picture1->showFrame();
     if (paused_)
         return;  // a key wakes it
     const auto next = static_cast<double>(player_->nextClock());
-    const double second = std::floor(shown / 1000.0) * 1000.0 + 1000.0;
+    const auto start = static_cast<double>(gameStart_);
+    const double second = start + std::floor((shown - start) / 1000.0) * 1000.0 + 1000.0;
     const double title = std::max(titleWall_ + 1000, wallBase_ + (second - clockBase_) / speed_);
     armAt(std::min(wallBase_ + (next - clockBase_) / speed_, title));
 }
@@ -287,7 +290,7 @@ long long Playback::playLimit() const
     // Up to the window's showing the recording plays at once (shown() holds
     // the player at that moment); a jump, End and a jump to the next box play
     // unseen; else up to the moment the viewer sees.
-    if (!shown_ || toEnd_ || toBox_)
+    if (!shown_ || toEnd_ || toBox_ || toTick_)
         return std::numeric_limits<long long>::max();
     if (target_)
         return *target_;
@@ -340,6 +343,7 @@ void Playback::reachedEnd()
     toEnd_ = false;
     target_.reset();
     toBox_ = false;
+    toTick_ = false;
     for (const QPointer<QWidget> &box : boxes_)
         if (box && !box->isVisible())
             box->show();
@@ -430,7 +434,26 @@ bool Playback::admit(const Command &c)
     }
     ++commands_;
     named_ = named_ || c.op == Op::Name;
+    if (c.op == Op::Fire && c.number == static_cast<long long>(TimerId::Timer1) && player_)
+        tickPlays();
     return true;
+}
+
+void Playback::tickPlays()
+{
+    // The game's tick is about to play, at the clock of its at line: it is
+    // counted (and its moment kept, the first time it passes). A step to the
+    // next tick becomes a jump to this moment: it ends once all that the
+    // recording has at this moment has played.
+    const long long clock = player_->platform().clockTime;
+    if (static_cast<std::size_t>(ticks_) == tickTimes_.size())
+        tickTimes_.push_back(clock);
+    ++ticks_;
+    if (toTick_) {
+        toTick_ = false;
+        target_ = clock;
+        player_->holdAt(clock);
+    }
 }
 
 void Playback::stopped(const PlayerStop &stop)
@@ -525,6 +548,7 @@ void Playback::shown(Form1 &form)
     strip_ = strip;
     connect(strip, &TimelineStrip::wheelStep, this, [this](int direction) { jumpTo(jumpStep(direction)); });
     const long long clock = player_->platform().clockTime;
+    gameStart_ = clock;
     wallBase_ = static_cast<double>(wall_.elapsed());
     clockBase_ = static_cast<double>(clock);
     // From here on the recording plays at its pace.
@@ -550,7 +574,7 @@ void Playback::showMoment(double clock)
 
 bool Playback::hidden() const
 {
-    return target_.has_value() || toBox_ || toEnd_;
+    return target_.has_value() || toBox_ || toTick_ || toEnd_;
 }
 
 void Playback::endSkip(long long clock)
@@ -559,6 +583,7 @@ void Playback::endSkip(long long clock)
     // playback goes on from it.
     target_.reset();
     toBox_ = false;
+    toTick_ = false;
     if (player_)
         player_->holdAt(clock);
     showMoment(static_cast<double>(clock));
@@ -587,6 +612,7 @@ void Playback::jumpTo(long long clock)
         clock = std::numeric_limits<long long>::max();  // on to the end, wherever it is
     const long long played = player_->platform().clockTime;
     toBox_ = false;
+    toTick_ = false;
     if (clock >= played) {
         // Forward, or back among the events not played yet.
         if (player_->finished())
@@ -607,6 +633,7 @@ void Playback::rewindTo(long long clock)
     endResult_.clear();
     cutLine_ = 0;
     unfinishedLine_ = 0;
+    ticks_ = 0;
     lines_->restart();
     *reader_ = script::Reader(lines_->source());
     if (!where_.scoreDirectory.isEmpty()) {
@@ -623,9 +650,10 @@ void Playback::rewindTo(long long clock)
 
 long long Playback::jumpStep(int direction) const
 {
-    // Five seconds on from the second the title shows, so that it then
-    // shows the moment exactly.
-    return static_cast<long long>(std::floor(shownClock() / 1000.0)) * 1000 + direction * JumpMs;
+    // Five seconds on from the second of game time the title shows, so that
+    // it then shows the moment exactly.
+    const auto start = static_cast<double>(gameStart_);
+    return gameStart_ + static_cast<long long>(std::floor((shownClock() - start) / 1000.0)) * 1000 + direction * JumpMs;
 }
 
 void Playback::nextBox()
@@ -633,8 +661,39 @@ void Playback::nextBox()
     if (!player_ || !shown_ || inStep_ || toEnd_ || phase_ != Phase::Playing || player_->finished())
         return;
     target_.reset();
+    toTick_ = false;
     toBox_ = true;
     stepSoon();
+}
+
+void Playback::frameStep(int direction)
+{
+    // No step while a jump or End plays on unseen. The key pauses first: a
+    // viewer who steps wants the picture to hold still.
+    if (!player_ || !shown_ || inStep_ || hidden() || viewerEnded_ ||
+        (phase_ != Phase::Playing && phase_ != Phase::AtEnd))
+        return;
+    setPaused(true);
+    if (direction > 0) {
+        // On to the next tick the recording has, unseen on the way.
+        if (phase_ != Phase::Playing || player_->finished())
+            return;
+        toTick_ = true;
+        stepSoon();
+        return;
+    }
+    // Back to the moment of the tick before the one the board shows (ticks
+    // that share a moment are one picture), or to the start before the first.
+    long long to = player_->startClock();
+    if (ticks_ > 0) {
+        const long long shown = tickTimes_[static_cast<std::size_t>(ticks_ - 1)];
+        for (auto k = static_cast<std::size_t>(ticks_ - 1); k-- > 0;)
+            if (tickTimes_[k] < shown) {
+                to = tickTimes_[k];
+                break;
+            }
+    }
+    jumpTo(to);
 }
 
 void Playback::previousBox()
@@ -657,6 +716,7 @@ void Playback::toEnd()
     toEnd_ = true;
     target_.reset();
     toBox_ = false;
+    toTick_ = false;
     for (const QPointer<QWidget> &box : boxes_)
         if (box)
             box->hide();
@@ -695,12 +755,13 @@ void Playback::updateTitle()
     if (!form_)
         return;
     titleWall_ = static_cast<double>(wall_.elapsed());
-    const long long start = player_ ? player_->startClock() : 0;
-    const auto at =
-        static_cast<long long>(std::clamp(shownClock(), 0.0, static_cast<double>(std::max(start, length_))));
-    form_->setWindowTitle(QString::fromStdString(texts::playbackTitle(speed_, paused_, at, length_)));
-    if (strip_ && length_ > start)
-        strip_->setTimes(at - start, length_ - start);
+    // Game time: the program's start-up and the name prompt do not count.
+    const long long length = std::max(0LL, length_ - gameStart_);
+    const auto at = static_cast<long long>(
+        std::clamp(shownClock() - static_cast<double>(gameStart_), 0.0, static_cast<double>(length)));
+    form_->setWindowTitle(QString::fromStdString(texts::playbackTitle(speed_, paused_, ticks_, at, length)));
+    if (strip_ && length > 0)
+        strip_->setTimes(at, length);
 }
 
 void Playback::scoreAppended(const std::string &name, std::int16_t score)
@@ -803,6 +864,8 @@ bool Playback::viewerKey(int key)
     case Qt::Key_PageDown: nextBox(); return true;
     case Qt::Key_PageUp: previousBox(); return true;
     case Qt::Key_End: toEnd(); return true;
+    case Qt::Key_Period: frameStep(+1); return true;
+    case Qt::Key_Comma: frameStep(-1); return true;
     default: return false;
     }
 }

@@ -10,9 +10,11 @@
 // set the speed (+ and - step it); → and ← jump 5 s on and back, Home to the
 // start, PgDn and PgUp to the next and the previous message box, a click or
 // a drag on the timeline under the board (TimelineStrip) there; End plays
-// the rest at once; F5 ends the playback. Everything else the viewer types or
+// the rest at once; . and , step one game tick (Timer1 event) on and back,
+// pausing first; F5 ends the playback. Everything else the viewer types or
 // clicks is kept from the game. The window title shows the playback, its
-// speed or pause, the position and the length.
+// speed, or the pause and the tick shown, and the position and the length in
+// game time (from the moment the name was given).
 //
 // The playback is a state machine on the program's main loop: each step
 // plays the recording on up to the moment the viewer sees (Player::runUntil)
@@ -42,6 +44,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -145,6 +148,9 @@ private:
     long long jumpStep(int direction) const;
     void nextBox();
     void previousBox();
+    // . and ,: one tick of the game on (played to unseen), or back (a jump
+    // to the moment of the tick before the one shown).
+    void frameStep(int direction);
     void toEnd();
     void rewindTo(long long clock);
     bool hidden() const;  // a jump or End plays on unseen
@@ -157,6 +163,7 @@ private:
     bool isNote(const QObject *watched) const;
     bool noteKey(QEvent *event);
     std::string fault(const script::Command &c, const std::string &what) const;
+    void tickPlays();
     // No folder for the playback's score table could be made: the message
     // (shown when showProblem), with the system's reason.
     QString noScratchFolder(const ScratchFolder &scores);
@@ -201,9 +208,16 @@ private:
     bool dragging_ = false;  // the left button went down on the strip
     std::optional<long long> target_;
     bool toBox_ = false;
+    bool toTick_ = false;  // plays on unseen to the next tick
     bool toEnd_ = false;
     QString endResult_;             // the last result End passed
     std::set<long long> boxTimes_;  // when the boxes passed so far opened
+    // The game's ticks: how many have played since its start, and when each
+    // played so far came (8 bytes a tick, about 300 KB an hour at 100 ms).
+    long long ticks_ = 0;
+    std::vector<long long> tickTimes_;
+    // The recorded clock at the name line: game time counts from here.
+    long long gameStart_ = 0;
 
     QList<QPointer<QWidget>> boxes_;  // the game's open message boxes
     QPointer<QWidget> note_;          // the note shown

@@ -316,11 +316,12 @@ inline std::string playbackTime(long long ms)
         return std::to_string(s / 3600) + ":" + two(s / 60 % 60) + ":" + two(s % 60);
     return std::to_string(s / 60) + ":" + two(s % 60);
 }
-// The game window's title during a playback: its speed or pause, the
-// position and the length.
-inline std::string playbackTitle(int speed, bool paused, long long at, long long length)
+// The game window's title during a playback: its speed, or the pause and the
+// game's tick shown; the position and the length.
+inline std::string playbackTitle(int speed, bool paused, long long tick, long long at, long long length)
 {
-    return std::string(AppTitle) + " — просмотр записи" + (paused ? ", пауза" : ", ×" + std::to_string(speed)) + ", " +
+    return std::string(AppTitle) + " — просмотр записи" +
+           (paused ? ", пауза, такт " + std::to_string(tick) : ", ×" + std::to_string(speed)) + ", " +
            playbackTime(at) + " / " + playbackTime(length);
 }
 
@@ -389,7 +390,8 @@ inline constexpr const char *HelpText =
     "                  назад и вперёд, Home — к началу, PgUp и PgDn — к прошлому\n"
     "                  и к следующему сообщению игры, щелчок по полосе под полем —\n"
     "                  к тому месту записи (колёсико над ней — на 5 секунд),\n"
-    "                  End — сразу к концу,\n"
+    "                  End — сразу к концу, . и , — на такт игры вперёд и назад\n"
+    "                  (и пауза),\n"
     "                  F5 — закончить просмотр; score.dat не меняется\n"
     "  --exit-at-end   вместе с --play: сообщения в конце просмотра закрываются\n"
     "                  сами через 3 секунды, и программа завершается\n"

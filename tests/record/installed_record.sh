@@ -69,8 +69,9 @@ to_game_over() {
     wait "$APP_PID" || fail "dotrun ended with status $?: $(cat "$WORK/dotrun.log")"
     APP_PID=
 }
-# The timeline, paused: the position in the title, and the board against
-# dotrun-replay's picture of the same recording played to that moment.
+# The timeline, paused: the position in the title (game time, from the name
+# line on), and the board against dotrun-replay's picture of the same
+# recording played to that moment.
 position() { xdotool getwindowname "$WINDOW" | sed -n 's|.*, \([0-9]*:[0-9][0-9]\) / [0-9:]*$|\1|p'; }
 ms_of() { echo $(((10#${1%%:*} * 60 + 10#${1##*:}) * 1000)); }
 clock_text() { printf '%d:%02d' $(($1 / 60000)) $(($1 / 1000 % 60)); }
@@ -96,24 +97,24 @@ board_matches() {  # RECORDING MS NAME
 }
 timeline() {  # RECORDING
     local length start at to
-    length=$(awk '/^at / { t = $2 } END { print t + 0 }' "$1")
     start=$(awk '/^at / { t = $2 } /^name/ { print t + 0; exit }' "$1")
+    length=$(awk -v s="$start" '/^at / { t = $2 } END { print t - s }' "$1")
     key space
     wait_for 5 sh -c "xdotool getwindowname $WINDOW | grep -q ', пауза, '" || fail "Space does not pause"
     at=$(ms_of "$(position)")
     COMPARED=0
     for step in Right:5000 Left:-5000 Right:5000 Home:0; do
         if [ "${step%%:*}" = Home ]; then
-            to=$start
+            to=0
         else
             to=$((at + ${step##*:}))
             [ "$to" -lt "$length" ] || to=$length
-            [ "$to" -gt "$start" ] || to=$start
+            [ "$to" -gt 0 ] || to=0
         fi
         key "${step%%:*}"
         wait_for 5 sh -c "[ \"\$(xdotool getwindowname $WINDOW | sed -n 's|.*, \([0-9:]*\) / .*|\1|p')\" = $(clock_text "$to") ]" ||
             fail "${step%%:*} from $(clock_text "$at") shows $(position), not $(clock_text "$to")"
-        board_matches "$1" "$to" "${step%%:*}-$to"
+        board_matches "$1" "$((start + to))" "${step%%:*}-$to"
         at=$((to / 1000 * 1000))
     done
     [ "$COMPARED" -ge 2 ] || fail "boxes hid the board at all but $COMPARED of the four moments"
@@ -124,7 +125,7 @@ timeline() {  # RECORDING
     xdotool mousemove --window "$WINDOW" 219 360 click 1
     wait_for 5 sh -c "xdotool getwindowname $WINDOW | grep -qv ', $before / '" || fail "a click on the timeline does not jump"
     at=$(ms_of "$(position)")
-    local middle=$(((start + length) / 2))
+    local middle=$((length / 2))
     [ "$at" -ge $((middle - 2000)) ] && [ "$at" -le $((middle + 1000)) ] ||
         fail "a click on the middle of the timeline shows $(position), not about $(clock_text "$middle")"
     echo "→, ←, → and Home moved the position shown; the board matched the replay at $COMPARED of the four moments; a click on the timeline's middle jumped to $(position)"

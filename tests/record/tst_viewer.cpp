@@ -7,9 +7,14 @@
 //  - End shows none of the boxes it passes and one result note;
 //  - --exit-at-end closes the note of a divergence by itself;
 //  - a jump that stops at a divergence shows that moment in the title;
+//  - the title counts game time, from the name on, and a jump lands on the
+//    board that dotrun-replay shows for the recording cut at that moment;
+//  - . and , step one tick of the game on and back, onto the same boards;
 //  - a recording cut inside a line or a state block, or ended with a box
 //    open, plays to its last whole event and says that it stops there.
 #include <functional>
+
+#include <QRegularExpression>
 
 #include <QLabel>
 #include <QProcess>
@@ -19,6 +24,7 @@
 #include "Form1.h"
 #include "Playback.h"
 #include "Script.h"
+#include "StateDump.h"
 #include "Texts.h"
 #include "TimelineStrip.h"
 
@@ -170,6 +176,136 @@ Viewed view(const QByteArray &bytes, const std::function<void(int)> &step, int n
     return result;
 }
 
+// What the game window showed after a key of the viewer.
+struct Seen {
+    QString title;
+    QString stripLabel;
+    QStringList dump;       // the game's state
+    bool boxShown = false;  // a box of the game shows
+};
+
+// Plays bytes in the viewer and presses keys (' ' Space, n PgDn, > →, < ←,
+// h Home, . and ,) one at a time, each once the one before has changed the
+// title and a step of the main loop more has passed; keeps what the window
+// showed after each.
+QList<Seen> stepThrough(const QByteArray &bytes, const QString &keys, Viewed *viewed)
+{
+    static const QHash<QChar, int> keyOf{{' ', Qt::Key_Space}, {'n', Qt::Key_PageDown}, {'>', Qt::Key_Right},
+                                         {'<', Qt::Key_Left},  {'h', Qt::Key_Home},     {'.', Qt::Key_Period},
+                                         {',', Qt::Key_Comma}};
+    QList<Seen> seen;
+    qsizetype next = 0;
+    bool pressed = false;
+    int changedAt = -1;
+    QString before;
+    *viewed = view(bytes, [&](int n) {
+        Form1 *form = gameWindow();
+        if (!form)
+            return;
+        if (!pressed) {
+            if (next == keys.size()) {
+                press(form, Qt::Key_F5);
+                return;
+            }
+            before = form->windowTitle();
+            press(form, keyOf.value(keys[next]));
+            pressed = true;
+            changedAt = -1;
+            return;
+        }
+        if (form->windowTitle() == before)
+            return;
+        if (changedAt < 0) {
+            changedAt = n;
+            return;
+        }
+        Seen s;
+        s.title = form->windowTitle();
+        s.stripLabel = form->findChild<TimelineStrip *>()->timeLabel()->text();
+        s.dump = stateDump(form->state(), form->state().timers.now());
+        s.boxShown = visibleWindow([](QWidget *w) {
+                         auto *box = qobject_cast<MessageDialog *>(w);
+                         return box && !box->label()->text().startsWith(QStringLiteral("Просмотр записи"));
+                     }) != nullptr;
+        seen << s;
+        pressed = false;
+        ++next;
+    });
+    return seen;
+}
+
+// What dotrun-replay shows for bytes cut at a moment (every line before the
+// first event after it): the state dump, and whether a box of the game is
+// open there.
+Seen replayedAt(const QByteArray &bytes, long long clock)
+{
+    QByteArray cut;
+    int open = 0;
+    for (const QByteArray &line : bytes.split('\n')) {
+        if (line.startsWith("at ") && line.mid(3).toLongLong() > clock)
+            break;
+        open += line == "box" ? 1 : line == "close" ? -1 : 0;
+        cut += line + '\n';
+    }
+    QTemporaryDir dir;
+    QFile::copy(sourceFile("assets/map.dat"), dir.filePath("map.dat"));
+    QProcess replay;
+    replay.start(QDir(qEnvironmentVariable("DOTRUN_BIN_DIR")).filePath("dotrun-replay"), {dir.path()});
+    replay.waitForStarted();
+    replay.write(cut + "dump\n");
+    replay.closeWriteChannel();
+    replay.waitForFinished(30000);
+    Seen s;
+    s.boxShown = open > 0;
+    const QStringList out = QString::fromUtf8(replay.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    for (const QString &line : out)
+        if (!s.dump.isEmpty() || line.startsWith(QStringLiteral("time ")))
+            if (!line.startsWith(QStringLiteral("message ")) && line != QStringLiteral("exit"))
+                s.dump << line;
+    return s;
+}
+
+// The moment of each tick (Timer1 event) of a recording, in order.
+QList<long long> tickClocks(const QByteArray &bytes)
+{
+    QList<long long> ticks;
+    long long clock = 0;
+    for (const QByteArray &line : bytes.split('\n')) {
+        if (line.startsWith("at "))
+            clock = line.mid(3).toLongLong();
+        else if (line == "fire 1")
+            ticks << clock;
+    }
+    return ticks;
+}
+
+// The recording's clock at its name line.
+long long nameClock(const QByteArray &bytes)
+{
+    long long clock = 0;
+    for (const QByteArray &line : bytes.split('\n')) {
+        if (line.startsWith("at "))
+            clock = line.mid(3).toLongLong();
+        else if (line.startsWith("name"))
+            break;
+    }
+    return clock;
+}
+
+// capture.rec as if its name had been typed ms later: every moment after
+// the program's start later by as much.
+QByteArray nameTypedLater(long long ms)
+{
+    QByteArray bytes;
+    for (QByteArray line : captureLines()) {
+        for (const QByteArray &prefix : {QByteArray("at "), QByteArray("# time ")})
+            if (line.startsWith(prefix))
+                line = prefix + QByteArray::number(line.mid(prefix.size()).toLongLong() + ms);
+        bytes += line + '\n';
+    }
+    return bytes;
+}
+
 }  // namespace
 
 class TestViewer : public QObject {
@@ -181,6 +317,9 @@ private slots:
     void endShowsNoBoxes();
     void exitAtEndClosesADivergence();
     void stopShowsItsMoment();
+    void titleCountsGameTime();
+    void frameSteps_data();
+    void frameSteps();
     void stoppedRecordings_data();
     void stoppedRecordings();
     void longLinesAreBounded();
@@ -330,6 +469,92 @@ void TestViewer::stopShowsItsMoment()
         1500, 15000, true);
     QVERIFY(!v.watchdog);
     QVERIFY2(title.contains(QStringLiteral("0:05 / ")), qPrintable(title));
+}
+
+// The name typed 20 s after the program's start: the title and the strip's
+// label count from it. Paused, → goes 5 s of game time on, Home and ← back
+// to its start, each onto the board dotrun-replay shows there.
+void TestViewer::titleCountsGameTime()
+{
+    const QByteArray bytes = nameTypedLater(20000);
+    const long long start = nameClock(bytes);
+    QCOMPARE(start, 20121);
+    Viewed v;
+    const QList<Seen> seen = stepThrough(bytes, " >h><", &v);
+    QVERIFY(!v.watchdog);
+    QVERIFY2(v.message.isEmpty(), qPrintable(v.message));
+    QCOMPARE(seen.size(), 5);
+    const QStringList positions{"", "0:05", "0:00", "0:05", "0:00"};
+    for (qsizetype k = 0; k < seen.size(); ++k) {
+        const Seen &s = seen[k];
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral(", пауза, такт \\d+, (\\d+):(\\d\\d) / 0:09$")).match(s.title);
+        QVERIFY2(m.hasMatch(), qPrintable(s.title));
+        QCOMPARE(s.stripLabel, s.title.mid(s.title.lastIndexOf(", ") + 2));
+        if (positions[k].isEmpty())
+            continue;
+        QCOMPARE(m.captured(1) + ":" + m.captured(2), positions[k]);
+        const long long at = start + (m.captured(1).toLongLong() * 60 + m.captured(2).toLongLong()) * 1000;
+        const Seen replayed = replayedAt(bytes, at);
+        QCOMPARE(s.dump, replayed.dump);
+        QCOMPARE(s.boxShown, replayed.boxShown);
+    }
+}
+
+// Paused, . and , move exactly one tick on and back (the first key pauses,
+// too), onto the board and the boxes dotrun-replay shows at that tick's
+// moment: from the start, across the first lost life's box, and back from
+// the game over.
+void TestViewer::frameSteps_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("firstTick");  // the tick after the first key that lands on one, or -1: any
+    QTest::newRow("on from the start, the first key pausing") << "...," << -1;
+    QTest::newRow("across the lost life's box") << " n.,," << 14;
+    QTest::newRow("back from the game over") << " nnn,,." << 14;
+}
+
+void TestViewer::frameSteps()
+{
+    QFETCH(QString, keys);
+    QFETCH(int, firstTick);
+    const QByteArray bytes = capture();
+    const QList<long long> ticks = tickClocks(bytes);
+    QCOMPARE(ticks.size(), 70);
+    Viewed v;
+    const QList<Seen> seen = stepThrough(bytes, keys, &v);
+    QVERIFY(!v.watchdog);
+    QVERIFY2(v.message.isEmpty(), qPrintable(v.message));
+    QCOMPARE(seen.size(), keys.size());
+    int tick = -1;
+    for (qsizetype k = 0; k < seen.size(); ++k) {
+        const Seen &s = seen[k];
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral(", пауза, такт (\\d+), ")).match(s.title);
+        QVERIFY2(m.hasMatch(), qPrintable(s.title));
+        const int shown = m.captured(1).toInt();
+        const QChar key = keys[k];
+        if (key == '.' || key == ',') {
+            if (tick >= 0)
+                QCOMPARE(shown, tick + (key == '.' ? 1 : -1));
+        }
+        if (key != ' ') {
+            // Each key but Space lands on a tick: the board is that tick's.
+            QVERIFY(shown > 0 && shown <= ticks.size());
+            if (tick < 0 && firstTick >= 0)
+                QCOMPARE(shown, firstTick);
+            tick = shown;
+            const Seen replayed = replayedAt(bytes, ticks[shown - 1]);
+            QCOMPARE(s.dump, replayed.dump);
+            QCOMPARE(s.boxShown, replayed.boxShown);
+        }
+    }
+    // The game over's box: the last tick's (nnn) with the box open; one tick
+    // back, the box is gone.
+    if (keys.contains("nnn")) {
+        QVERIFY2(seen[3].title.contains(QStringLiteral("такт 70, ")), qPrintable(seen[3].title));
+        QVERIFY(seen[3].boxShown);
+        QVERIFY(!seen[4].boxShown);
+    }
 }
 
 // Recordings that the game stopped writing part way: dotrun-replay exits 0

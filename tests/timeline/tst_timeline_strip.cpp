@@ -202,6 +202,13 @@ private slots:
                 }
         });
         watch.start(5);
+        // End may play the rest and close its notes between two looks: the
+        // marks are read once more as the playback ends, the strip still there.
+        connect(&playback, &dotrun::Playback::finished, [&] {
+            for (QWidget *widget : QApplication::allWidgets())
+                if (auto *strip = qobject_cast<TimelineStrip *>(widget))
+                    marks = strip->marks();
+        });
         QCOMPARE(playback.play(), QString());
         QCOMPARE(marks.size(), std::size_t(3));
         for (std::size_t k = 0; k < marks.size(); ++k) {
