@@ -132,7 +132,16 @@ wait_window 'редактор лабиринта' || fail "no editor window"
 xdotool key ctrl+r
 find_prompt() { xdotool search --onlyvisible --name '^Dotrun$' >/dev/null 2>&1; }
 wait_for 20 find_prompt || fail "Play started no game"
-GAME_PID=$(pgrep -n -f "dotrun --maze -" || true)
+# The game this editor started: other tests may run games of their own on
+# standard input meanwhile, so the process must be this copy's program.
+this_game() {
+    local want p
+    want="$(readlink -f "$WORK/app/dotrun")"
+    for p in $(pgrep -f "dotrun --maze -"); do
+        [ "$(readlink -f "/proc/$p/exe" 2>/dev/null)" = "$want" ] && echo "$p"
+    done | tail -n 1
+}
+GAME_PID=$(this_game)
 [ -n "$GAME_PID" ] || fail "no game process"
 xdotool type --delay 10 Tester
 xdotool key Return
