@@ -197,16 +197,17 @@ private:
     {
         auto *timer = new QTimer(dialog);
         timer->setInterval(FramingPollMs);
-        auto *since = new QElapsedTimer;
-        since->start();
+        // Held by the connection, so that it goes with the dialog however
+        // the dialog ends.
+        QElapsedTimer since;
+        since.start();
         connect(timer, &QTimer::timeout, dialog, [dialog, timer, since] {
             const bool framed =
                 dialog->windowHandle() && dialog->windowHandle()->isExposed() && !frameMargins(dialog).isNull();
-            if (!framed && since->elapsed() < FramingMs && dialog->isVisible())
+            if (!framed && since.elapsed() < FramingMs && dialog->isVisible())
                 return;
             if (framed)
                 placeDialog(dialog);
-            delete since;
             timer->deleteLater();
             timer->stop();
         });

@@ -104,6 +104,8 @@ end_x_test() {
     done
     if [ -n "$APP_PID" ]; then
         kill "$APP_PID" 2>/dev/null || true
+        # A program that does not answer its signal is killed outright.
+        wait_for 10 sh -c "! kill -0 $APP_PID 2>/dev/null" || kill -9 "$APP_PID" 2>/dev/null || true
         wait "$APP_PID" 2>/dev/null || true
     fi
     stop_x_session
@@ -126,6 +128,10 @@ begin_x_test() {
 fail() {
     echo "FAIL: $*" >&2
     [ -n "${DISPLAY:-}" ] && import -display "$DISPLAY" -window root "$WORK/at-failure.png" 2>/dev/null
+    # Where a program that still runs stands: every thread's stack.
+    if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null && command -v gdb >/dev/null 2>&1; then
+        timeout 60 gdb -p "$APP_PID" -batch -ex 'thread apply all bt' >"$WORK/stacks.log" 2>&1 || true
+    fi
     local keep="$PWD/$X_TEST_NAME-failed"
     rm -rf "$keep"
     mkdir -p "$keep"
