@@ -123,6 +123,11 @@ begin_x_test() {
     trap end_x_test EXIT
     mkdir -m 700 "$WORK/runtime"
     export XDG_RUNTIME_DIR="$WORK/runtime"
+    # The session bus where a desktop session keeps it, which no daemon
+    # serves here: Qt's accessibility finds no bus at once, instead of
+    # having libdbus fork a launcher, a fork that can hang the program for
+    # good under the sanitizers.
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
 }
 
 fail() {
