@@ -74,10 +74,10 @@ void RealClock::startWakeUp(int ms)
 #if defined(Q_OS_LINUX)
     if (timerFd_ >= 0) {
         // A relative one-shot; zero would disarm it, so "now" is one nanosecond.
-        itimerspec spec{};
-        spec.it_value.tv_sec = ms / 1000;
-        spec.it_value.tv_nsec = ms > 0 ? static_cast<long>(ms % 1000) * 1'000'000L : 1;
-        if (timerfd_settime(timerFd_, 0, &spec, nullptr) == 0)
+        itimerspec due{};
+        due.it_value.tv_sec = ms / 1000;
+        due.it_value.tv_nsec = ms > 0 ? static_cast<long>(ms % 1000) * 1'000'000L : 1;
+        if (timerfd_settime(timerFd_, 0, &due, nullptr) == 0)
             return;
     }
 #endif
