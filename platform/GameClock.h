@@ -3,6 +3,8 @@
 // serves through PlatformClient.
 #pragma once
 
+#include <QString>
+
 #include "Timers.h"
 
 namespace dotrun {
@@ -24,6 +26,9 @@ public:
     virtual void beforeObserved() {}
     // The save that appendScore left waiting is over.
     virtual void scoreSaved() {}
+    // The name prompt that askName left open has been answered (empty on
+    // Cancel).
+    virtual void nameGiven(const QString &) {}
 };
 
 class GameClock {

@@ -53,7 +53,7 @@ public:
     void closeMessage();
     // Any other box, logged; nothing waits for it.
     void showMessage(QWidget *parent, const QString &text) override;
-    QString askName(QWidget *parent) override;
+    bool askName(QWidget *parent, QString &answer) override;
 
     float nextRandom() override;
     void reseedRandom() override { ++reseeds; }

@@ -192,13 +192,40 @@ void Form1::buildLayout()
 
 bool Form1::startUp()
 {
-    const QString name = platform_.askName(this);
+    QString name;
+    if (!platform_.askName(this, name)) {
+        // The prompt is open on the main loop: its answer goes on (nameGiven).
+        starting_ = true;
+        return true;
+    }
+    return begin(name);
+}
+
+bool Form1::begin(const QString &name)
+{
     state().playerName = name.toStdString();
     if (name.isEmpty())
         return false;
     session_.newGame();
     platform_.timersChanged();
     return !state().levelBroken;
+}
+
+void Form1::nameGiven(const QString &name)
+{
+    if (!starting_)
+        return;
+    const bool ready = begin(name);
+    // A box of the start-up (the level file cannot be loaded) is answered
+    // first; the start-up is over once it is closed.
+    if (!session_.busy())
+        startedUp(ready);
+}
+
+void Form1::startedUp(bool ready)
+{
+    starting_ = false;
+    emit startUpOver(ready);
 }
 
 void Form1::showCentered()
@@ -353,16 +380,14 @@ void Form1::scoreSaved()
     input([this] { session_.scoreSaved(); });
 }
 
-std::string Form1::endOnSignal()
+bool Form1::endOnSignal()
 {
     if (closed_)
-        return {};
+        return false;
     const Message *open = session_.rules().message();
-    if (open && open->kind == Message::Kind::GameOver)
+    if ((open && open->kind == Message::Kind::GameOver) || session_.saving())
         return platform_.saveBeforeExit(state().playerName, state().score);
-    if (session_.saving())
-        return platform_.saveBeforeExit(state().playerName, state().score);
-    return {};
+    return false;
 }
 
 void Form1::timerFired(TimerId id)
@@ -373,6 +398,8 @@ void Form1::timerFired(TimerId id)
 void Form1::messageClosed()
 {
     input([this] { session_.closeMessage(); });
+    if (starting_ && !session_.busy())
+        startedUp(!state().levelBroken);
 }
 
 void Form1::frameDue()

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include <QInputDialog>
 #include <QObject>
 #include <QPointer>
 
@@ -29,7 +30,10 @@ public:
 
     bool openMessage(QWidget *parent, const QString &text) override;
     void showMessage(QWidget *parent, const QString &text) override;
-    QString askName(QWidget *parent) override;
+    bool askName(QWidget *parent, QString &name) override;
+    // The program is ending with the name prompt open: it goes as Cancel
+    // would, and the observer hears that no name was given.
+    void cancelPrompt();
     bool pacesFrames() const override { return true; }
 
     float nextRandom() override;
@@ -49,12 +53,18 @@ public:
     // cannot go anywhere; the message says so. While another running copy
     // holds the score file the save waits on the main loop (ScoreFileTask).
     bool appendScore(QWidget *parent, const std::string &name, std::int16_t score) override;
-    std::string saveBeforeExit(const std::string &name, std::int16_t score) override;
+    // Saves on the main loop; savedOnExit says when it is over.
+    bool saveBeforeExit(const std::string &name, std::int16_t score) override;
     // How long the save at a signal waits for the lock at most, in ms.
     static constexpr int ExitWaitMs = 500;
 
     // The time of the event being handled (see RealClock).
     long long eventTime() const override { return clock_.eventTime(); }
+
+signals:
+    // The save that saveBeforeExit started or took over is over: empty, or
+    // the message that the record was not saved.
+    void savedOnExit(const QString &unsaved);
 
 private:
     // ClockClient
@@ -68,6 +78,8 @@ private:
     // The box is about to open, or has closed.
     void opening(const QString &text);
     void closed(const QPointer<QWidget> &before, QWidget *parent);
+    // The name prompt has been answered (empty: Cancel).
+    void answered(const QString &name);
 
     QString levelFile_;
     std::string levelBytes_;
@@ -77,6 +89,8 @@ private:
     PlatformClient *client_ = nullptr;
     long boxesOpened_ = 0;
     QPointer<MessageDialog> open_;         // the game's box, while it is open
+    QPointer<QInputDialog> prompt_;        // the name prompt, while it is open
+    bool ending_ = false;                  // saveBeforeExit has been called
     std::unique_ptr<ScoreFileTask> save_;  // a save waiting for the lock
 };
 

@@ -93,7 +93,11 @@ public:
         tap_.client = &client;
         QtPlatform::attach(tap_, timers);
     }
-    QString askName(QWidget *) override { return QStringLiteral("Bench"); }
+    bool askName(QWidget *, QString &name) override
+    {
+        name = QStringLiteral("Bench");
+        return true;
+    }
     // The game's messages are counted and closed at once.
     bool openMessage(QWidget *parent, const QString &text) override
     {
