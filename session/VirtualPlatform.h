@@ -16,8 +16,9 @@
 
 namespace dotrun {
 
-class VirtualPlatform : public Platform {
+class VirtualPlatform : public Platform, public GameClock {
 public:
+    GameClock &clock() override { return *this; }
     void attach(PlatformClient &client, Timers &timers) override
     {
         client_ = &client;

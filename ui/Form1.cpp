@@ -110,13 +110,13 @@ Form1::Form1(Platform &platform, QWidget *parent)
     setPalette(pal);
 
     buildLayout();
-    labelsPaced_ = platform_.pacesFrames();
+    labelsPaced_ = platform_.clock().pacesFrames();
     attachTimers();
 }
 
 void Form1::attachTimers()
 {
-    platform_.attach(*this, state().timers);
+    platform_.clock().attach(*this, state().timers);
 }
 
 void Form1::restore(const GameState &state)
@@ -136,7 +136,7 @@ void Form1::restore(const GameState &state)
 
 Form1::~Form1()
 {
-    platform_.detach();
+    platform_.clock().detach();
     if (form2_)
         delete form2_.data();
 }
@@ -207,7 +207,7 @@ bool Form1::begin(const QString &name)
     if (name.isEmpty())
         return false;
     session_.newGame();
-    platform_.timersChanged();
+    platform_.clock().timersChanged();
     return !state().levelBroken;
 }
 
@@ -252,7 +252,7 @@ void Form1::guarded(Command command)
         // game stops here instead of touching memory it does not own. With
         // every timer off nothing runs behind the box.
         session_.halt();
-        platform_.timersChanged();
+        platform_.clock().timersChanged();
         platform_.showMessage(this, q(texts::internalError(fault.what())));
     }
 }
@@ -261,7 +261,7 @@ template <typename Command>
 void Form1::input(Command command)
 {
     guarded(command);
-    platform_.timersChanged();
+    platform_.clock().timersChanged();
 }
 
 Form2 *Form1::ratingWindow() const
@@ -311,7 +311,7 @@ void Form1::closeEvent(QCloseEvent *event)
     // record may come from a window that is gone.
     closed_ = true;
     state().timers.disableAll();
-    platform_.detach();
+    platform_.clock().detach();
     // An open rating window stays, and now keeps the program running by
     // itself: a window with a transient parent would not.
     if (form2_ && form2_->windowHandle())
@@ -433,7 +433,7 @@ void Form1::exitProgram()
 {
     closed_ = true;
     state().timers.disableAll();
-    platform_.detach();
+    platform_.clock().detach();
     if (form2_)
         form2_->close();
     platform_.exitProgram();

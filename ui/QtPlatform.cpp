@@ -18,35 +18,35 @@ QtPlatform::QtPlatform(const QString &levelFile, const QString &scoreDirectory, 
 
 QtPlatform::~QtPlatform()
 {
-    detach();
+    clock_.detach();
     delete open_.data();
     delete prompt_.data();
 }
 
-void QtPlatform::attach(PlatformClient &client, Timers &timers)
+void QtGameClock::attach(PlatformClient &client, Timers &timers)
 {
     client_ = &client;
     clock_.attach(timers, *this);
 }
 
-void QtPlatform::detach()
+void QtGameClock::detach()
 {
     clock_.detach();
     client_ = nullptr;
 }
 
-void QtPlatform::timerFired(TimerId id)
+void QtGameClock::timerFired(TimerId id)
 {
     if (!client_)
         return;
-    if (PlatformObserver *o = observer()) {
+    if (PlatformObserver *o = platform_.observer()) {
         client_->beforeObserved();
         o->timerFired(id);
     }
     client_->timerFired(id);
 }
 
-void QtPlatform::frameDue()
+void QtGameClock::frameDue()
 {
     if (client_)
         client_->frameDue();
@@ -62,12 +62,12 @@ float QtPlatform::nextRandom()
 
 void QtPlatform::opening(const QString &text)
 {
-    ++boxesOpened_;
+    clock_.boxOpening();
     if (PlatformObserver *o = observer())
         o->messageOpened(text);
     // The board behind the box shows the draws made before it opened.
-    if (client_)
-        client_->frameDue();
+    if (PlatformClient *client = clock_.client())
+        client->frameDue();
 }
 
 void QtPlatform::closed(const QPointer<QWidget> &before, QWidget *parent)
@@ -102,8 +102,8 @@ bool QtPlatform::openMessage(QWidget *parent, const QString &text)
     connect(box, &QDialog::finished, this, [this, before, owner] {
         open_.clear();
         closed(before, owner.data());
-        if (client_)
-            client_->messageClosed();
+        if (PlatformClient *client = clock_.client())
+            client->messageClosed();
     });
     return false;
 }
@@ -139,8 +139,8 @@ void QtPlatform::answered(const QString &name)
 {
     if (PlatformObserver *o = observer())
         o->nameGiven(name);
-    if (client_)
-        client_->nameGiven(name);
+    if (PlatformClient *client = clock_.client())
+        client->nameGiven(name);
 }
 
 void QtPlatform::cancelPrompt()
@@ -183,8 +183,9 @@ bool QtPlatform::appendScore(QWidget *parent, const std::string &name, std::int1
         return saveOver(parent);
     const QPointer<QWidget> owner(parent);
     connect(save_.get(), &ScoreFileTask::finished, this, [this, owner] {
-        if (saveOver(owner.data()) && client_)
-            client_->scoreSaved();
+        if (saveOver(owner.data()))
+            if (PlatformClient *client = clock_.client())
+                client->scoreSaved();
     });
     return false;
 }
@@ -210,8 +211,8 @@ bool QtPlatform::saveOver(QWidget *parent)
     const QPointer<QWidget> owner(parent);
     connect(box, &QDialog::finished, this, [this, before, owner] {
         closed(before, owner.data());
-        if (client_)
-            client_->scoreSaved();
+        if (PlatformClient *client = clock_.client())
+            client->scoreSaved();
     });
     return false;
 }
