@@ -145,12 +145,12 @@ void QtPlatform::answered(const QString &name)
 
 void QtPlatform::cancelPrompt()
 {
-    // Read before it goes: finished() does not come for a prompt deleted
-    // without an answer.
+    // A prompt that goes unanswered sends no finished(): the observer hears
+    // here that no name was given, as after Cancel.
     if (QInputDialog *prompt = prompt_.data()) {
         prompt_.clear();
         disconnect(prompt, nullptr, this, nullptr);
-        prompt->deleteLater();
+        delete prompt;
         if (PlatformObserver *o = observer())
             o->nameGiven(QString());
     }
