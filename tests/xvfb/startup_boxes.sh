@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The boxes of the program's start-up, in a real X session: the refusals
-# before any window (no maze anywhere, a file that is no recording), the
-# name prompt, and the box of a maze that cannot be loaded. Each is closed
+# before any window (no maze anywhere, a file that is no recording, a
+# playback without a folder for its scores), the name prompt, and the box of
+# a maze that cannot be loaded. Each is closed
 # as a user does, or the program gets a signal while it is open; either way
 # the program ends at once with its status.
 #
-#   startup_boxes.sh BIN_DIR
+#   startup_boxes.sh BIN_DIR RECORDING
 set -uo pipefail
 
 BIN_DIR=$1
+RECORDING=$2
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$HERE/xsession.sh"
 
@@ -23,12 +25,13 @@ cp "$BIN_DIR/dotrun" "$WORK/bare/" && cp "$BIN_DIR/dotrun" "$BIN_DIR/map.dat" "$
     cp "$BIN_DIR/dotrun" "$WORK/broken/" || fail "dotrun or map.dat missing in $BIN_DIR"
 printf 'no maze here\r\n' >"$WORK/broken/map.dat"
 printf 'not a recording\n' >"$WORK/not.rec"
+cp "$RECORDING" "$WORK/good.rec" || fail "no recording $RECORDING"
 
-# start DIR ARGS...: the program in DIR.
+# start DIR TMPDIR ARGS...: the program in DIR.
 start() {
-    local dir=$1
-    shift
-    (cd "$WORK/$dir" && exec env QT_QPA_PLATFORM=xcb ./dotrun "$@" >"$WORK/dotrun.log" 2>&1) &
+    local dir=$1 tmp=$2
+    shift 2
+    (cd "$WORK/$dir" && exec env QT_QPA_PLATFORM=xcb TMPDIR="$tmp" ./dotrun "$@" >"$WORK/dotrun.log" 2>&1) &
     APP_PID=$!
 }
 # The one box of the start-up, in BOX.
@@ -39,8 +42,12 @@ wait_box() {
     sleep 0.3
 }
 
+# A playback's scores go to a temporary folder, which a TMPDIR that is not
+# there refuses.
 #  case    folder  arguments          what opens the box   answer  status
 CASES=(
+    "noscratch good  --play:good.rec    -                    Return  1"
+    "noscratch good  --play:good.rec    -                    TERM    143"
     "nomap   bare    -                  -                    Return  1"
     "nomap   bare    -                  -                    TERM    143"
     "nomap   bare    -                  -                    HUP     129"
@@ -57,7 +64,9 @@ for row in "${CASES[@]}"; do
     label="$what/$answer"
     argv=()
     [ "$args" = - ] || argv=(${args//:/ })
-    start "$dir" "${argv[@]}"
+    tmp=$WORK
+    [ "$what" = noscratch ] && tmp="$WORK/missing"
+    start "$dir" "$tmp" "${argv[@]}"
     wait_box "$label"
     if [ "$opener" = name ]; then
         timeout 3 xdotool windowactivate --sync "$BOX" >/dev/null 2>&1 || true
