@@ -99,6 +99,16 @@ std::string copyScores(const std::string &from, const std::string &to)
     return reason;
 }
 
+// A problem before anything plays: the box opens, and the program's main
+// loop runs until it is closed (or a signal ends the loop).
+void showProblemBox(const QString &text)
+{
+    const QPointer<MessageDialog> box = openMessageDialog(text, nullptr);
+    QObject::connect(box, &QDialog::finished, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    delete box.data();
+}
+
 }  // namespace
 
 Playback::Playback(const FileLocations &where, QObject *parent) : QObject(parent), where_(where)
@@ -198,10 +208,8 @@ QString Playback::play()
             where_.scoreDirectory.isEmpty() ? std::string() : copyScores(realScores_, copyScores_);
         !reason.empty()) {
         problem_ = QString::fromStdString(texts::playbackNoScoreCopy(realScores_, copyScores_, reason));
-        if (showProblem) {
-            MessageDialog box(problem_, nullptr);
-            box.exec();
-        }
+        if (showProblem)
+            showProblemBox(problem_);
         return problem_;
     }
 
@@ -411,10 +419,8 @@ QString Playback::noScratchFolder(const ScratchFolder &scores)
     const QString problem = QString::fromStdString(
         texts::playbackNoScratch(QDir::toNativeSeparators(scores.pattern()).toStdString(),
                                  texts::pathReason(QFile::encodeName(scores.pattern()).toStdString(), scores.error())));
-    if (showProblem) {
-        MessageDialog box(problem, nullptr);
-        box.exec();
-    }
+    if (showProblem)
+        showProblemBox(problem);
     return problem;
 }
 

@@ -71,11 +71,23 @@ void SignalQuit::readSignal()
         if (told_)
             continue;  // the first one decides; the program is ending already
         told_ = true;
-        emit arrived(caught() ? caught() : byte);
-        // Every event loop running ends, and none started from now on runs
-        // (a message box opened on the way out returns at once).
-        QCoreApplication::exit(128 + (caught() ? caught() : byte));
+        signal_ = caught() ? caught() : byte;
+        emit arrived(signal_);
+        if (holds_ == 0)
+            exitNow();
     }
+}
+
+void SignalQuit::releaseExit()
+{
+    if (holds_ > 0 && --holds_ == 0 && told_)
+        exitNow();
+}
+
+void SignalQuit::exitNow()
+{
+    // The main loop ends, and none started from now on runs.
+    QCoreApplication::exit(128 + signal_);
 }
 
 }  // namespace dotrun

@@ -1,9 +1,10 @@
 // SIGTERM, SIGHUP and SIGINT end the program the way its own exit does: the
 // handler only notes the signal and writes its number to a pipe, and the
-// event loop reads it, tells its listeners (arrived) and leaves every event
-// loop with status 128 + the signal, so that the program ends through its
-// normal path and removes what it made (temporary folders, the recording's
-// end). install() sets the handler up at the program's start, before any
+// main loop reads it, tells its listeners (arrived) and ends with status
+// 128 + the signal, so that the program ends through its normal path and
+// removes what it made (temporary folders, the recording's end). A listener
+// with work to finish on the main loop first (a record being saved) holds
+// the end back until it releases it. install() sets the handler up at the program's start, before any
 // event loop, so that a signal while it waits elsewhere (reading standard
 // input: wakeFd) is kept for the loop, never the default that ends the
 // program on the spot.
@@ -37,16 +38,24 @@ public:
     int received() const { return caught(); }
     int status(int status) const { return statusFor(status); }
 
+    // Called while arrived is heard: the main loop ends only once each hold
+    // has been released. Whoever holds it bounds how long it takes.
+    void holdExit() { ++holds_; }
+    void releaseExit();
+
 signals:
-    // The first signal came: what the program does besides ending every
-    // event loop (QCoreApplication::exit(128 + signal)).
+    // The first signal came: what the program does besides ending its main
+    // loop (QCoreApplication::exit(128 + signal)).
     void arrived(int signal);
 
 private:
     void readSignal();
+    void exitNow();
 
     QSocketNotifier *notifier_ = nullptr;
     bool told_ = false;
+    int signal_ = 0;
+    int holds_ = 0;
 };
 
 }  // namespace dotrun

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStyleFactory>
 
 #include "CommandLine.h"
@@ -39,12 +40,17 @@ void printError(const QString &text)
 }
 
 // A message about a file, before any window: on the terminal and in a box.
+// The program's main loop runs while the box is open, and ends once it is
+// closed.
 int refuse(const QString &text)
 {
     printError(text);
-    dotrun::QtPlatform platform{QString(), QString()};
-    platform.showMessage(nullptr, text);
-    return dotrun::SignalQuit::statusFor(1);
+    QApplication::setQuitOnLastWindowClosed(false);
+    const QPointer<dotrun::MessageDialog> box = dotrun::openMessageDialog(text, nullptr);
+    QObject::connect(box, &QDialog::finished, [] { QCoreApplication::exit(1); });
+    const int status = QApplication::exec();
+    delete box.data();
+    return dotrun::SignalQuit::statusFor(status);
 }
 
 int playBack(const QString &path, const dotrun::FileLocations &where, bool exitAtEnd, const dotrun::SignalQuit &ending)
@@ -120,9 +126,9 @@ int main(int argc, char *argv[])
     const dotrun::FontDatabaseWarmUp fonts(fontconfig);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     dotrun::loadQtTranslations(app);
-    // A signal ends every event loop, a message box's too; the temporary
-    // folder goes and a recording gets its end.
-    const dotrun::SignalQuit ending;
+    // A signal ends the main loop; the temporary folder goes and a recording
+    // gets its end.
+    dotrun::SignalQuit ending;
     dotrun::installDialogPlacement(app);
     if (files.edit) {
         const int status = dotrun::editor::runEditor(files.editFile, dotrun::editorEnvironment());
@@ -167,20 +173,38 @@ int main(int argc, char *argv[])
             return refuse(message);
     }
     dotrun::Form1 form(platform);
-    // A finished game's record that a signal comes before is saved now, or
-    // the user is told that it was not.
-    QObject::connect(&ending, &dotrun::SignalQuit::arrived, &form, [&form](int) {
-        if (const std::string unsaved = form.endOnSignal(); !unsaved.empty())
-            printError(QString::fromStdString(unsaved));
+    // A finished game's record that a signal comes before is saved first,
+    // or the user is told that it was not; the program ends once that save
+    // is over.
+    QObject::connect(&ending, &dotrun::SignalQuit::arrived, &form, [&form, &ending](int) {
+        if (form.endOnSignal())
+            ending.holdExit();
+    });
+    QObject::connect(&platform, &dotrun::QtPlatform::savedOnExit, &ending, [&ending](const QString &unsaved) {
+        if (!unsaved.isEmpty())
+            printError(unsaved);
+        ending.releaseExit();
     });
     if (!files.record.isEmpty())
         recorder.watch(form);
+    // The name prompt opens before the game window, on the main loop; the
+    // window is shown once the start-up is over, or the program ends. Until
+    // then no closed box or prompt counts as the program's last window.
+    app.setQuitOnLastWindowClosed(false);
+    QObject::connect(&form, &dotrun::Form1::startUpOver, &form, [&form](bool ready) {
+        if (!ready) {
+            QCoreApplication::exit(0);
+            return;
+        }
+        form.showCentered();
+        QApplication::setQuitOnLastWindowClosed(true);
+    });
     if (!form.startUp()) {
         recorder.finish();
         return ending.status(0);
     }
-    form.showCentered();
     const int status = app.exec();
+    platform.cancelPrompt();
     recorder.finish();
     return ending.status(status);
 }

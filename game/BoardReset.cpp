@@ -35,16 +35,16 @@ bool Game::start()
     s_.playerX = PlayerStartX;
     s_.playerY = PlayerStartY;
     // Drawn from the generator's state before the reseeding below.
-    s_.playerDir = static_cast<i16>(DirLeft + scaledDraw(out_.nextRandom(), 2));
+    s_.playerDir = static_cast<i16>(DirLeft + scaledDraw(random_.nextRandom(), 2));
     s_.pelletX = -1;
     s_.pelletY = -1;
     s_.dotsEaten = 0;
     s_.powerMode = 0;
     s_.ghostX = {HouseCentreX, LeftWaitX, RightWaitX};
     s_.ghostY = {HouseRow, HouseRow, HouseRow};
-    out_.reseedRandom();
+    random_.reseedRandom();
     for (int i = 0; i < GhostCount; ++i)
-        s_.ghostSide[static_cast<std::size_t>(i)] = static_cast<i16>(SideLeft + scaledDraw(out_.nextRandom(), 2));
+        s_.ghostSide[static_cast<std::size_t>(i)] = static_cast<i16>(SideLeft + scaledDraw(random_.nextRandom(), 2));
     draw();
     return true;
 }

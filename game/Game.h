@@ -26,7 +26,8 @@ constexpr int VkF2 = 113, VkF3 = 114, VkF4 = 115, VkF5 = 116;
 
 class Game {
 public:
-    Game(GameState &state, Services &services, View &view) : s_(state), out_(services), view_(view) {}
+    Game(GameState &state, Services &services, View &view) : s_(state), out_(services), random_(services), view_(view)
+    {}
     Game(GameState &state, Services &services) : Game(state, services, noView_) {}
 
     GameState &state() { return s_; }
@@ -93,7 +94,8 @@ private:
     static int scaledDraw(float r, int scale);
 
     GameState &s_;
-    Services &out_;
+    Services &out_;       // the level file
+    Randomness &random_;  // the draws
     View &view_;
     inline static View noView_;
 };

@@ -30,8 +30,8 @@ void Game::spawnPellet()
 
     int column = 0, row = 0;
     do {
-        column = scaledDraw(out_.nextRandom(), PelletCols);
-        row = scaledDraw(out_.nextRandom(), PelletRows);
+        column = scaledDraw(random_.nextRandom(), PelletCols);
+        row = scaledDraw(random_.nextRandom(), PelletRows);
     } while (b(column, row) > CellDot);
 
     // A search that ends on a dot (or a negative code) places nothing, and

@@ -1,20 +1,17 @@
-// What the rules need from outside: the generator and where the level file
-// is. Time comes in through the timers (Timers.h) and the events the platform
-// delivers; messages go out through the state (Game.h).
+// What the rules need from outside: their random values (Randomness,
+// Random.h) and where the level file is. Time comes in through the timers
+// (Timers.h) and the events the platform delivers; messages go out through
+// the state (Game.h).
 #pragma once
 
 #include <string>
 
+#include "Random.h"
+
 namespace dotrun {
 
-class Services {
+class Services : public Randomness {
 public:
-    virtual ~Services() = default;
-
-    // The pseudo-random generator: a value in [0, 1), and reseeding from the clock.
-    virtual float nextRandom() = 0;
-    virtual void reseedRandom() = 0;
-
     // The path of the level file map.dat.
     virtual std::string levelPath() const = 0;
     // The level file's bytes when the outside holds them itself (the maze a

@@ -3,28 +3,10 @@
 // serves through PlatformClient.
 #pragma once
 
+#include "PlatformClient.h"
 #include "Timers.h"
 
 namespace dotrun {
-
-// What the platform tells the game window it serves.
-class PlatformClient {
-public:
-    virtual ~PlatformClient() = default;
-    // A timer event.
-    virtual void timerFired(TimerId id) = 0;
-    // The box that openMessage left open has been closed.
-    virtual void messageClosed() = 0;
-    // On a platform that paces frames: timer events have fired, or a box
-    // is about to open; the window shows what the draws so far left.
-    virtual void frameDue() {}
-    // Before an observer hears of a timer event: the window brings what it
-    // shows up to date, so that what the observer reads is the state the
-    // event meets.
-    virtual void beforeObserved() {}
-    // The save that appendScore left waiting is over.
-    virtual void scoreSaved() {}
-};
 
 class GameClock {
 public:

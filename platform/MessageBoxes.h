@@ -16,10 +16,13 @@ public:
     // reads it); otherwise the client's messageClosed follows once it is.
     virtual bool openMessage(QWidget *parent, const QString &text) = 0;
     // A modal box of the same look for a message outside the game's run (a
-    // fault, a rating window's message); returns when it has been closed.
+    // fault, a rating window's message). Returns at once; nothing waits for
+    // it to close.
     virtual void showMessage(QWidget *parent, const QString &text) = 0;
-    // The modal name prompt; the empty string on Cancel.
-    virtual QString askName(QWidget *parent) = 0;
+    // The modal name prompt. Returns true with the answer in name (empty on
+    // Cancel) when it is answered at once (nobody reads it); otherwise false,
+    // and the client's nameGiven follows once the prompt is closed.
+    virtual bool askName(QWidget *parent, QString &name) = 0;
 };
 
 }  // namespace dotrun

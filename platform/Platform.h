@@ -1,9 +1,9 @@
 // What the game window needs from the system beyond its own widgets, one
-// interface a concern: the services of the rules (the generator and the
-// level file, game/Services.h), the clock that drives the game's timers
-// (GameClock.h), the message boxes and the name prompt (MessageBoxes.h), the
-// score store (ScoreStore.h) and ending the program (ProgramExit.h).
-// Platform is all of them at once; QtPlatform (ui/) is the real one,
+// interface a concern: the services of the rules (the generator,
+// game/Random.h, and the level file, game/Services.h), the clock that drives
+// the game's timers (GameClock.h, an object of its own), the message boxes
+// and the name prompt (MessageBoxes.h), the score store (ScoreStore.h) and
+// ending the program (ProgramExit.h). QtPlatform (ui/) is the real one,
 // VirtualPlatform (session/) runs on virtual or recorded time for the
 // player of scripts and recordings and the widget tests.
 #pragma once
@@ -44,8 +44,11 @@ public:
     virtual void scoreAppended(const std::string &name, std::int16_t score) = 0;  // a game over
 };
 
-class Platform : public Services, public GameClock, public MessageBoxes, public ScoreStore, public ProgramExit {
+class Platform : public Services, public MessageBoxes, public ScoreStore, public ProgramExit {
 public:
+    // The clock that drives the game's timers.
+    virtual GameClock &clock() = 0;
+
     // The one observer, or none.
     void setObserver(PlatformObserver *observer) { observer_ = observer; }
     PlatformObserver *observer() const { return observer_; }

@@ -20,10 +20,12 @@ public:
     // save is over; false while it waits for another holder's lock on the
     // main loop: the clock's client hears scoreSaved once it is over.
     virtual bool appendScore(QWidget *parent, const std::string &name, std::int16_t score) = 0;
-    // The program is ending: the record is saved now (a save waiting for the
-    // lock is taken over) if the lock comes within a short wait. Empty, or
-    // the message that it was not saved.
-    virtual std::string saveBeforeExit(const std::string &, std::int16_t) { return {}; }
+    // The program is ending: the record is saved on the main loop if the
+    // lock comes within a short wait (a save waiting for the lock goes on
+    // for that long more). True while the save goes on: the store then says
+    // when it is over, and whether the record was saved; false when there is
+    // nothing to wait for.
+    virtual bool saveBeforeExit(const std::string &, std::int16_t) { return false; }
 };
 
 }  // namespace dotrun

@@ -281,7 +281,7 @@ void Recorder::record(const QString &line)
         gameOver_ = false;
         writeState("game over");
     }
-    const long long now = platform_.eventTime();
+    const long long now = platform_.clock().eventTime();
     if (now != lastAt_) {
         write(QStringLiteral("at %1").arg(now));
         lastAt_ = now;
@@ -343,7 +343,7 @@ void Recorder::flush()
     errno = 0;
     if (recording_ && !file_.flush())
         failed();
-    lastFlush_ = platform_.eventTime();
+    lastFlush_ = platform_.clock().eventTime();
 }
 
 void Recorder::failed()

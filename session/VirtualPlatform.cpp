@@ -86,9 +86,10 @@ bool VirtualPlatform::appendScore(QWidget *parent, const std::string &name, std:
     return true;
 }
 
-QString VirtualPlatform::askName(QWidget *)
+bool VirtualPlatform::askName(QWidget *, QString &answer)
 {
-    return name;
+    answer = name;
+    return true;
 }
 
 float VirtualPlatform::nextRandom()

@@ -16,8 +16,9 @@
 
 namespace dotrun {
 
-class VirtualPlatform : public Platform {
+class VirtualPlatform : public Platform, public GameClock {
 public:
+    GameClock &clock() override { return *this; }
     void attach(PlatformClient &client, Timers &timers) override
     {
         client_ = &client;
@@ -53,7 +54,7 @@ public:
     void closeMessage();
     // Any other box, logged; nothing waits for it.
     void showMessage(QWidget *parent, const QString &text) override;
-    QString askName(QWidget *parent) override;
+    bool askName(QWidget *parent, QString &answer) override;
 
     float nextRandom() override;
     void reseedRandom() override { ++reseeds; }

@@ -65,6 +65,15 @@ MessageDialog::MessageDialog(const QString &text, QWidget *parent) : QDialog(par
         centreOnScreen(this);
 }
 
+MessageDialog *openMessageDialog(const QString &text, QWidget *parent)
+{
+    auto *box = new MessageDialog(text, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
+    return box;
+}
+
 std::unique_ptr<QInputDialog> makeNamePrompt(QWidget *parent)
 {
     auto dialog = std::make_unique<QInputDialog>(parent);

@@ -38,7 +38,13 @@ private:
     QPushButton *ok_ = nullptr;
 };
 
-// The name prompt, ready to exec(): placed in the middle of the available
+// Opens the message box over parent on the main loop and returns at once:
+// modal to the whole program, as every box of the program is, and deleted
+// once it has been closed. Whatever waits for the box goes on from its
+// finished() signal; no event loop of its own runs meanwhile.
+MessageDialog *openMessageDialog(const QString &text, QWidget *parent);
+
+// The name prompt, ready to open: placed in the middle of the available
 // area of the parent's screen (the primary screen without a parent).
 std::unique_ptr<QInputDialog> makeNamePrompt(QWidget *parent);
 

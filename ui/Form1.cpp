@@ -110,13 +110,13 @@ Form1::Form1(Platform &platform, QWidget *parent)
     setPalette(pal);
 
     buildLayout();
-    labelsPaced_ = platform_.pacesFrames();
+    labelsPaced_ = platform_.clock().pacesFrames();
     attachTimers();
 }
 
 void Form1::attachTimers()
 {
-    platform_.attach(*this, state().timers);
+    platform_.clock().attach(*this, state().timers);
 }
 
 void Form1::restore(const GameState &state)
@@ -136,7 +136,7 @@ void Form1::restore(const GameState &state)
 
 Form1::~Form1()
 {
-    platform_.detach();
+    platform_.clock().detach();
     if (form2_)
         delete form2_.data();
 }
@@ -192,13 +192,40 @@ void Form1::buildLayout()
 
 bool Form1::startUp()
 {
-    const QString name = platform_.askName(this);
+    QString name;
+    if (!platform_.askName(this, name)) {
+        // The prompt is open on the main loop: its answer goes on (nameGiven).
+        starting_ = true;
+        return true;
+    }
+    return begin(name);
+}
+
+bool Form1::begin(const QString &name)
+{
     state().playerName = name.toStdString();
     if (name.isEmpty())
         return false;
     session_.newGame();
-    platform_.timersChanged();
+    platform_.clock().timersChanged();
     return !state().levelBroken;
+}
+
+void Form1::nameGiven(const QString &name)
+{
+    if (!starting_)
+        return;
+    const bool ready = begin(name);
+    // A box of the start-up (the level file cannot be loaded) is answered
+    // first; the start-up is over once it is closed.
+    if (!session_.busy())
+        startedUp(ready);
+}
+
+void Form1::startedUp(bool ready)
+{
+    starting_ = false;
+    emit startUpOver(ready);
 }
 
 void Form1::showCentered()
@@ -225,7 +252,7 @@ void Form1::guarded(Command command)
         // game stops here instead of touching memory it does not own. With
         // every timer off nothing runs behind the box.
         session_.halt();
-        platform_.timersChanged();
+        platform_.clock().timersChanged();
         platform_.showMessage(this, q(texts::internalError(fault.what())));
     }
 }
@@ -234,7 +261,7 @@ template <typename Command>
 void Form1::input(Command command)
 {
     guarded(command);
-    platform_.timersChanged();
+    platform_.clock().timersChanged();
 }
 
 Form2 *Form1::ratingWindow() const
@@ -284,7 +311,7 @@ void Form1::closeEvent(QCloseEvent *event)
     // record may come from a window that is gone.
     closed_ = true;
     state().timers.disableAll();
-    platform_.detach();
+    platform_.clock().detach();
     // An open rating window stays, and now keeps the program running by
     // itself: a window with a transient parent would not.
     if (form2_ && form2_->windowHandle())
@@ -353,16 +380,14 @@ void Form1::scoreSaved()
     input([this] { session_.scoreSaved(); });
 }
 
-std::string Form1::endOnSignal()
+bool Form1::endOnSignal()
 {
     if (closed_)
-        return {};
+        return false;
     const Message *open = session_.rules().message();
-    if (open && open->kind == Message::Kind::GameOver)
+    if ((open && open->kind == Message::Kind::GameOver) || session_.saving())
         return platform_.saveBeforeExit(state().playerName, state().score);
-    if (session_.saving())
-        return platform_.saveBeforeExit(state().playerName, state().score);
-    return {};
+    return false;
 }
 
 void Form1::timerFired(TimerId id)
@@ -373,6 +398,8 @@ void Form1::timerFired(TimerId id)
 void Form1::messageClosed()
 {
     input([this] { session_.closeMessage(); });
+    if (starting_ && !session_.busy())
+        startedUp(!state().levelBroken);
 }
 
 void Form1::frameDue()
@@ -406,7 +433,7 @@ void Form1::exitProgram()
 {
     closed_ = true;
     state().timers.disableAll();
-    platform_.detach();
+    platform_.clock().detach();
     if (form2_)
         form2_->close();
     platform_.exitProgram();

@@ -34,7 +34,9 @@ public:
 
     // Start-up before the window is shown: asks for the name and sets up a
     // new game. Returns false when the program is to end instead (an empty
-    // name or Cancel, or a level file that cannot be loaded).
+    // name or Cancel, or a level file that cannot be loaded). On a platform
+    // whose prompt waits for the player on the main loop it returns true at
+    // once, and startUpOver says how the start-up ended.
     bool startUp();
     // Shows the window centred on the screen with the focus on the board.
     void showCentered();
@@ -63,9 +65,9 @@ public:
 
     // The program is ending for a signal: a finished game whose game-over
     // box is open, or whose record waits to be saved, has its record saved
-    // now if the score file's lock comes within a short wait. Empty, or what
-    // tells the user that the record was not saved.
-    std::string endOnSignal();
+    // if the score file's lock comes within a short wait. True while that
+    // save goes on (the platform says when it is over).
+    bool endOnSignal();
 
     // The window's own commands.
     void startStop();
@@ -84,6 +86,9 @@ signals:
     void commandClicked(dotrun::WindowCommand command);
     // A new rating window, before it is first shown.
     void ratingOpened(dotrun::Form2 *rating);
+    // The start-up that startUp left waiting for the name prompt is over:
+    // ready, or the program is to end.
+    void startUpOver(bool ready);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -92,6 +97,9 @@ protected:
 private:
     void buildLayout();
     void attachTimers();
+    // The start-up with the name given; false when the program is to end.
+    bool begin(const QString &name);
+    void startedUp(bool ready);
     // Sets the value labels whose number differs from what they show.
     void showLabels();
     // Runs a command of the session; a fault the rules could not handle
@@ -108,6 +116,7 @@ private:
     bool appendScore(const std::string &name, std::int16_t score) override;
     // PlatformClient
     void scoreSaved() override;
+    void nameGiven(const QString &name) override;
     void timerFired(TimerId id) override;
     void messageClosed() override;
     void frameDue() override;
@@ -118,6 +127,7 @@ private:
     Renderer renderer_;
     QPointer<Form2> form2_;
     bool closed_ = false;
+    bool starting_ = false;  // the start-up waits for the name prompt or its box
     // On the real clock the labels of a draw are set when its frame is shown;
     // elsewhere (virtual time) at the draw.
     bool labelsPaced_ = false;

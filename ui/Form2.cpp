@@ -240,8 +240,7 @@ void Form2::showMessage(const QString &text)
         emit messageRaised(text);
         return;
     }
-    MessageDialog box(text, this);
-    box.exec();
+    openMessageDialog(text, this);
 }
 
 QString Form2::rowText(int column, std::size_t row) const

@@ -70,7 +70,7 @@ signals:
     void commandClicked(dotrun::WindowCommand command);
     // The text of a message of this window (a failed read or Clear). With
     // nobody connected here the window shows it itself, in a modal box
-    // titled "Dotrun", OK only, no icon.
+    // titled "Dotrun", OK only, no icon, opened on the main loop.
     void messageRaised(const QString &text);
 
 protected:

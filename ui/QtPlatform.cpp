@@ -18,34 +18,35 @@ QtPlatform::QtPlatform(const QString &levelFile, const QString &scoreDirectory, 
 
 QtPlatform::~QtPlatform()
 {
-    detach();
+    clock_.detach();
     delete open_.data();
+    delete prompt_.data();
 }
 
-void QtPlatform::attach(PlatformClient &client, Timers &timers)
+void QtGameClock::attach(PlatformClient &client, Timers &timers)
 {
     client_ = &client;
     clock_.attach(timers, *this);
 }
 
-void QtPlatform::detach()
+void QtGameClock::detach()
 {
     clock_.detach();
     client_ = nullptr;
 }
 
-void QtPlatform::timerFired(TimerId id)
+void QtGameClock::timerFired(TimerId id)
 {
     if (!client_)
         return;
-    if (PlatformObserver *o = observer()) {
+    if (PlatformObserver *o = platform_.observer()) {
         client_->beforeObserved();
         o->timerFired(id);
     }
     client_->timerFired(id);
 }
 
-void QtPlatform::frameDue()
+void QtGameClock::frameDue()
 {
     if (client_)
         client_->frameDue();
@@ -61,12 +62,12 @@ float QtPlatform::nextRandom()
 
 void QtPlatform::opening(const QString &text)
 {
-    ++boxesOpened_;
+    clock_.boxOpening();
     if (PlatformObserver *o = observer())
         o->messageOpened(text);
     // The board behind the box shows the draws made before it opened.
-    if (client_)
-        client_->frameDue();
+    if (PlatformClient *client = clock_.client())
+        client->frameDue();
 }
 
 void QtPlatform::closed(const QPointer<QWidget> &before, QWidget *parent)
@@ -88,30 +89,22 @@ void QtPlatform::closed(const QPointer<QWidget> &before, QWidget *parent)
 
 bool QtPlatform::openMessage(QWidget *parent, const QString &text)
 {
-    // Before the game window is shown (a level file that cannot be read at
-    // start-up) no timer runs and the program ends after the box: it is
-    // shown and closed before the start-up goes on.
-    if (!parent || !parent->isVisible()) {
-        showMessage(parent, text);
-        return true;
-    }
+    // Modal to the whole program, but the event loop stays the program's
+    // own: the game's timers go on, and the rules go on once the box has
+    // closed. Before the game window is shown (a level file that cannot be
+    // read at start-up) the box stands in the middle of the screen, and the
+    // start-up goes on once it is closed.
     const QPointer<QWidget> before = QApplication::activeWindow();
     opening(text);
-    // Modal to the whole program, as the box of a blocking exec() would be,
-    // but the event loop stays the program's own: the game's timers go on,
-    // and the rules go on once the box has closed.
-    auto *box = new MessageDialog(text, parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::ApplicationModal);
+    MessageDialog *box = openMessageDialog(text, parent);
     open_ = box;
     const QPointer<QWidget> owner(parent);
     connect(box, &QDialog::finished, this, [this, before, owner] {
         open_.clear();
         closed(before, owner.data());
-        if (client_)
-            client_->messageClosed();
+        if (PlatformClient *client = clock_.client())
+            client->messageClosed();
     });
-    box->show();
     return false;
 }
 
@@ -119,20 +112,48 @@ void QtPlatform::showMessage(QWidget *parent, const QString &text)
 {
     const QPointer<QWidget> before = QApplication::activeWindow();
     opening(text);
-    {
-        MessageDialog box(text, parent);
-        box.exec();
-    }
-    closed(before, parent);
+    MessageDialog *box = openMessageDialog(text, parent);
+    const QPointer<QWidget> owner(parent);
+    connect(box, &QDialog::finished, this, [this, before, owner] { closed(before, owner.data()); });
 }
 
-QString QtPlatform::askName(QWidget *parent)
+bool QtPlatform::askName(QWidget *parent, QString &)
 {
-    const std::unique_ptr<QInputDialog> prompt = makeNamePrompt(parent);
-    const QString answer = prompt->exec() == QDialog::Accepted ? prompt->textValue() : QString();
+    // The prompt is modal to the whole program, as every box is; the answer
+    // goes on from its closing (nameGiven).
+    delete prompt_.data();
+    QInputDialog *prompt = makeNamePrompt(parent).release();
+    prompt->setWindowModality(Qt::ApplicationModal);
+    prompt_ = prompt;
+    connect(prompt, &QDialog::finished, this, [this, prompt](int result) {
+        const QString answer = result == QDialog::Accepted ? prompt->textValue() : QString();
+        prompt_.clear();
+        prompt->deleteLater();
+        answered(answer);
+    });
+    prompt->show();
+    return false;
+}
+
+void QtPlatform::answered(const QString &name)
+{
     if (PlatformObserver *o = observer())
-        o->nameGiven(answer);
-    return answer;
+        o->nameGiven(name);
+    if (PlatformClient *client = clock_.client())
+        client->nameGiven(name);
+}
+
+void QtPlatform::cancelPrompt()
+{
+    // A prompt that goes unanswered sends no finished(): the observer hears
+    // here that no name was given, as after Cancel.
+    if (QInputDialog *prompt = prompt_.data()) {
+        prompt_.clear();
+        disconnect(prompt, nullptr, this, nullptr);
+        delete prompt;
+        if (PlatformObserver *o = observer())
+            o->nameGiven(QString());
+    }
 }
 
 std::string QtPlatform::levelPath() const
@@ -162,8 +183,9 @@ bool QtPlatform::appendScore(QWidget *parent, const std::string &name, std::int1
         return saveOver(parent);
     const QPointer<QWidget> owner(parent);
     connect(save_.get(), &ScoreFileTask::finished, this, [this, owner] {
-        if (saveOver(owner.data()) && client_)
-            client_->scoreSaved();
+        if (saveOver(owner.data()))
+            if (PlatformClient *client = clock_.client())
+                client->scoreSaved();
     });
     return false;
 }
@@ -172,6 +194,12 @@ bool QtPlatform::saveOver(QWidget *parent)
 {
     const ScoreFileResult result = save_->result();
     save_.release()->deleteLater();
+    if (ending_) {
+        // The program is ending: no box could be answered, and the failure
+        // is said where the program ends (savedOnExit).
+        emit savedOnExit(result.ok ? QString() : QString::fromStdString(result.error));
+        return false;
+    }
     if (result.ok)
         return true;
     // A failed save is said in a box of its own on the main loop; the game
@@ -179,27 +207,38 @@ bool QtPlatform::saveOver(QWidget *parent)
     const QPointer<QWidget> before = QApplication::activeWindow();
     const QString text = QString::fromStdString(result.error);
     opening(text);
-    auto *box = new MessageDialog(text, parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::ApplicationModal);
+    MessageDialog *box = openMessageDialog(text, parent);
     const QPointer<QWidget> owner(parent);
     connect(box, &QDialog::finished, this, [this, before, owner] {
         closed(before, owner.data());
-        if (client_)
-            client_->scoreSaved();
+        if (PlatformClient *client = clock_.client())
+            client->scoreSaved();
     });
-    box->show();
     return false;
 }
 
-std::string QtPlatform::saveBeforeExit(const std::string &name, std::int16_t score)
+bool QtPlatform::saveBeforeExit(const std::string &name, std::int16_t score)
 {
-    // A save waiting for the lock is taken over here: it makes no more tries.
-    if (save_)
-        save_.release()->deleteLater();
-    const ScoreFileResult result = dotrun::appendScore(scoreDirectory().toStdString(), name, score,
-                                                       [](long long waitedMs) { return waitedMs < ExitWaitMs; });
-    return result.ok ? std::string() : result.error;
+    if (ending_)
+        return save_ != nullptr;
+    ending_ = true;
+    // A save waiting for the lock goes on, but only for a short while more;
+    // the record of a game whose game-over box is open is saved now, within
+    // the same short wait.
+    if (!save_) {
+        save_ = ScoreFileTask::save(nullptr, scoreDirectory().toStdString(), name, score);
+        save_->giveUpAfter(ExitWaitMs);
+        if (save_->start()) {
+            // Said on the main loop, as a save that waits would be.
+            QMetaObject::invokeMethod(
+                this, [this] { saveOver(nullptr); }, Qt::QueuedConnection);
+            return true;
+        }
+        connect(save_.get(), &ScoreFileTask::finished, this, [this] { saveOver(nullptr); });
+        return true;
+    }
+    save_->giveUpAfter(ExitWaitMs);
+    return true;
 }
 
 void QtPlatform::exitProgram()

@@ -18,8 +18,8 @@ MessageDialog *g_shown = nullptr;
 
 }  // namespace
 
-ScoreFileTask::ScoreFileTask(QWidget *parent, QString waitingText, Operation operation)
-    : parent_(parent), text_(std::move(waitingText)), operation_(std::move(operation))
+ScoreFileTask::ScoreFileTask(QWidget *parent, Operation operation, std::string directory)
+    : parent_(parent), operation_(operation), directory_(std::move(directory))
 {
     again_.setSingleShot(true);
     again_.setInterval(5);
@@ -38,37 +38,62 @@ ScoreFileTask::~ScoreFileTask()
 std::unique_ptr<ScoreFileTask> ScoreFileTask::save(QWidget *parent, const std::string &directory,
                                                    const std::string &name, std::int16_t score)
 {
-    return std::make_unique<ScoreFileTask>(
-        parent, QString::fromStdString(texts::scoreWaitingToSave(scoreFilePath(directory))),
-        [directory, name, score](const LockWait &wait) { return appendScore(directory, name, score, wait); });
+    auto task = std::make_unique<ScoreFileTask>(parent, Operation::Save, directory);
+    task->name_ = name;
+    task->score_ = score;
+    return task;
 }
 
 std::unique_ptr<ScoreFileTask> ScoreFileTask::clear(QWidget *parent, const std::string &directory)
 {
-    return std::make_unique<ScoreFileTask>(parent,
-                                           QString::fromStdString(texts::scoreWaitingToClear(scoreFilePath(directory))),
-                                           [directory](const LockWait &wait) { return clearScores(directory, wait); });
+    return std::make_unique<ScoreFileTask>(parent, Operation::Clear, directory);
 }
 
 std::unique_ptr<ScoreFileTask> ScoreFileTask::load(QWidget *parent, const std::string &directory, ScoreTable &table)
 {
-    return std::make_unique<ScoreFileTask>(
-        parent, QString::fromStdString(texts::scoreWaitingToRead(scoreFilePath(directory))),
-        [directory, &table](const LockWait &wait) {
-            // A fault of the reader, whatever the file holds, costs the
-            // table, not the program.
-            ScoreFileResult result;
-            try {
-                table = loadScoreTable(directory, &result, wait);
-            } catch (const std::bad_alloc &) {
-                table = ScoreTable();
-                result = {false, texts::scoreNotRead(scoreFilePath(directory), texts::ErrNoMemory)};
-            } catch (const std::exception &fault) {
-                table = ScoreTable();
-                result = {false, texts::internalError(fault.what())};
-            }
-            return result;
-        });
+    auto task = std::make_unique<ScoreFileTask>(parent, Operation::Load, directory);
+    task->table_ = &table;
+    return task;
+}
+
+ScoreFileResult ScoreFileTask::run(const LockWait &wait)
+{
+    switch (operation_) {
+    case Operation::Save: return appendScore(directory_, name_, score_, wait);
+    case Operation::Clear: return clearScores(directory_, wait);
+    case Operation::Load: break;
+    }
+    // A fault of the reader, whatever the file holds, costs the table, not
+    // the program.
+    ScoreFileResult result;
+    try {
+        *table_ = loadScoreTable(directory_, &result, wait);
+    } catch (const std::bad_alloc &) {
+        *table_ = ScoreTable();
+        result = {false, texts::scoreNotRead(scoreFilePath(directory_), texts::ErrNoMemory)};
+    } catch (const std::exception &fault) {
+        *table_ = ScoreTable();
+        result = {false, texts::internalError(fault.what())};
+    }
+    return result;
+}
+
+QString ScoreFileTask::waitingText() const
+{
+    const std::string path = scoreFilePath(directory_);
+    switch (operation_) {
+    case Operation::Save: return QString::fromStdString(texts::scoreWaitingToSave(path));
+    case Operation::Clear: return QString::fromStdString(texts::scoreWaitingToClear(path));
+    case Operation::Load: break;
+    }
+    return QString::fromStdString(texts::scoreWaitingToRead(path));
+}
+
+void ScoreFileTask::giveUpAfter(int ms)
+{
+    if (over_ || (deadline_ && deadline_->remainingTime() <= ms))
+        return;
+    deadline_ = QDeadlineTimer(ms, Qt::PreciseTimer);
 }
 
 MessageDialog *ScoreFileTask::shownBox()
@@ -93,27 +118,29 @@ bool ScoreFileTask::start()
 
 bool ScoreFileTask::tryOnce()
 {
+    // One try: while another holds the lock the operation gives up at once,
+    // and the task tries again from the main loop.
     bool busy = false;
-    result_ = operation_([this, &busy](long long) {
+    result_ = run([&busy](long long) {
         busy = true;
-        return givenUp_;  // after "Не ждать" the last try gives up too
+        return false;
     });
-    // Given up for a lock that another holds: the task goes on waiting,
-    // unless the user has given the wait up.
-    return !(busy && !result_.ok && !givenUp_);
+    return !(busy && !result_.ok);
 }
 
 void ScoreFileTask::retry()
 {
     if (over_)
         return;
-    if (givenUp_ || tryOnce()) {
+    // After "Не ждать", or once the time left has run out, the last try's
+    // result (the lock was taken) is the task's.
+    if (givenUp_ || tryOnce() || (deadline_ && deadline_->hasExpired())) {
         end();
         return;
     }
     if (!box_ && waited_.elapsed() >= ShowAfterMs) {
         QWidget *parent = parent_ && parent_->isVisible() ? parent_.data() : nullptr;
-        box_ = std::make_unique<MessageDialog>(text_, parent);
+        box_ = std::make_unique<MessageDialog>(waitingText(), parent);
         box_->okButton()->setText(QString::fromUtf8(texts::ButtonStopWaiting));
         box_->setWindowModality(Qt::ApplicationModal);
         // "Не ждать", Escape and the close box all end the wait.

@@ -10,10 +10,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -34,10 +35,9 @@ public:
     // game's save (a few milliseconds) never flashes a box.
     static constexpr int ShowAfterMs = 500;
 
-    // One try of the operation: it hands the hook on to the score file's
-    // function, which asks it when the lock is taken.
-    using Operation = std::function<ScoreFileResult(const LockWait &)>;
-    ScoreFileTask(QWidget *parent, QString waitingText, Operation operation);
+    // The operations on the file.
+    enum class Operation { Save, Clear, Load };
+    ScoreFileTask(QWidget *parent, Operation operation, std::string directory);
     ~ScoreFileTask() override;
 
     // The tasks of the game and of the rating window.
@@ -51,6 +51,9 @@ public:
     // held the file).
     bool start();
     bool over() const { return over_; }
+    // From now on the task waits at most ms more, then gives up as "Не
+    // ждать" does (the program is ending).
+    void giveUpAfter(int ms);
     const ScoreFileResult &result() const { return result_; }
 
     // The box of the task that shows one now (for tests).
@@ -65,13 +68,20 @@ protected:
 private:
     // One try; true when the operation is over (done, or failed for good).
     bool tryOnce();
+    // The operation itself, once; wait is asked while another holds the lock.
+    ScoreFileResult run(const LockWait &wait);
+    QString waitingText() const;
     void retry();
     void end();
 
     QPointer<QWidget> parent_;
-    QString text_;
     Operation operation_;
+    std::string directory_;
+    std::string name_;  // Save: the record
+    std::int16_t score_ = 0;
+    ScoreTable *table_ = nullptr;  // Load: where the table goes
     ScoreFileResult result_;
+    std::optional<QDeadlineTimer> deadline_;
     QElapsedTimer waited_;
     QTimer again_;
     std::unique_ptr<MessageDialog> box_;

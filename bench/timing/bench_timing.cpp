@@ -88,12 +88,12 @@ public:
 
     std::string levelPath() const override { return (directory_ + QStringLiteral("/map.dat")).toStdString(); }
     QString scoreDirectory() const override { return directory_; }
-    void attach(PlatformClient &client, Timers &timers) override
+    GameClock &clock() override { return tapClock_; }
+    bool askName(QWidget *, QString &name) override
     {
-        tap_.client = &client;
-        QtPlatform::attach(tap_, timers);
+        name = QStringLiteral("Bench");
+        return true;
     }
-    QString askName(QWidget *) override { return QStringLiteral("Bench"); }
     // The game's messages are counted and closed at once.
     bool openMessage(QWidget *parent, const QString &text) override
     {
@@ -125,7 +125,7 @@ private:
         void timerFired(TimerId id) override
         {
             if (id == TimerId::Timer1) {
-                const long long at = platform->eventTime();
+                const long long at = platform->clock().eventTime();
                 platform->due.push_back(at);
                 platform->lag.push_back(static_cast<double>(platform->clock_.nsecsElapsed()) / 1e6 -
                                         static_cast<double>(at));
@@ -139,6 +139,22 @@ private:
         void beforeObserved() override { client->beforeObserved(); }
     };
     Tap tap_;
+    // The real clock, with the tap between it and the game window.
+    struct TapClock : GameClock {
+        BenchPlatform &platform;
+        explicit TapClock(BenchPlatform &p) : platform(p) {}
+        GameClock &real() const { return platform.QtPlatform::clock(); }
+        void attach(PlatformClient &client, Timers &timers) override
+        {
+            platform.tap_.client = &client;
+            real().attach(platform.tap_, timers);
+        }
+        void detach() override { real().detach(); }
+        void timersChanged() override { real().timersChanged(); }
+        bool pacesFrames() const override { return real().pacesFrames(); }
+        long long eventTime() const override { return real().eventTime(); }
+    };
+    TapClock tapClock_{*this};
     QString directory_;
 };
 

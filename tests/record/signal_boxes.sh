@@ -6,8 +6,8 @@
 #    (dotrun-replay and --play, status 0);
 #  - the game-over box open: the finished game's record is in score.dat;
 #  - the record's save waiting for another holder's lock: the program ends
-#    within a second, and says on standard error that the record was not
-#    saved.
+#    within a second; the save says on standard error that the record was
+#    not saved, or saves it when the lock is freed meanwhile.
 #
 #   signal_boxes.sh BIN_DIR REPLAY_TOOL SCORE_APPENDER CATCH_MAP [CASES]
 #
@@ -104,11 +104,15 @@ grep -q '^Tester' "$SCORES" 2>/dev/null || fail "game over + SIGTERM: no record 
 echo "SIGTERM with the game-over box open: status 143, the record saved"
 }
 
-# The save waits for another holder's lock: the program ends within a second.
-[[ "$CASES" == *" lock "* ]] && for sig in TERM HUP; do
+# The save waits for another holder's lock: the program ends within a second,
+# through the save itself. A lock still held gives the save up, which says so
+# once, in the save's own words; one freed soon after the signal lets the
+# record be saved.
+[[ "$CASES" == *" lock "* ]] && for run in TERM:held HUP:held TERM:freed; do
+    sig=${run%%:*} lock=${run#*:}
     [ -f "$SCORES" ] || printf 'Ann\r\n 12 \r\n' >"$SCORES"
     before="$(cat "$SCORES")"
-    start_game "lock-$sig"
+    start_game "lock-$sig-$lock"
     for n in 1 2; do
         wait_box "$n"
         close_box
@@ -120,15 +124,28 @@ echo "SIGTERM with the game-over box open: status 143, the record saved"
     wait_for 10 grep -q held "$WORK/holder.out" || fail "the lock was not taken"
     xdotool key Return
     sleep 1
-    running || fail "SIG$sig: the game ended before the signal: $(cat "$WORK/lock-$sig.log")"
+    running || fail "SIG$sig: the game ended before the signal: $(cat "$WORK/lock-$sig-$lock.log")"
+    if [ "$lock" = freed ]; then
+        (sleep 0.2 && kill "$HOLDER" 2>/dev/null) &
+        FREER=$!
+    fi
     signal_and_wait "$sig"
+    [ "$lock" = freed ] && wait "$FREER"
     kill "$HOLDER" 2>/dev/null
     wait "$HOLDER" 2>/dev/null
-    [ "$STATUS" -eq $((128 + $(kill -l "$sig"))) ] || fail "SIG$sig during the lock wait: status $STATUS"
-    [ "$TOOK" -le 1000 ] || fail "SIG$sig during the lock wait: the program took $TOOK ms to end"
-    grep -q "Результат не сохранён" "$WORK/lock-$sig.log" ||
-        fail "SIG$sig during the lock wait: no word that the record was not saved: $(cat "$WORK/lock-$sig.log")"
-    [ "$(cat "$SCORES")" = "$before" ] || fail "SIG$sig during the lock wait: score.dat changed"
-    echo "SIG$sig while the save waits for the lock: ended in $TOOK ms, status $STATUS, the record not saved"
+    log="$WORK/lock-$sig-$lock.log"
+    [ "$STATUS" -eq $((128 + $(kill -l "$sig"))) ] || fail "SIG$sig during the lock wait ($lock): status $STATUS"
+    [ "$TOOK" -le 1000 ] || fail "SIG$sig during the lock wait ($lock): the program took $TOOK ms to end"
+    if [ "$lock" = held ]; then
+        [ "$(grep -c "ожидание файла отменено. Результат не сохранён." "$log")" -eq 1 ] ||
+            fail "SIG$sig during the lock wait: not once the word that the record was not saved: $(cat "$log")"
+        [ "$(cat "$SCORES")" = "$before" ] || fail "SIG$sig during the lock wait: score.dat changed"
+        echo "SIG$sig while the save waits for the lock: ended in $TOOK ms, status $STATUS, the record not saved"
+    else
+        ! grep -q "Результат не сохранён" "$log" || fail "SIG$sig, lock freed: the record was not saved: $(cat "$log")"
+        [ "$(tail -n 2 "$SCORES" | head -n 1 | tr -d '\r')" = Tester ] ||
+            fail "SIG$sig, lock freed: the record is not the last in score.dat"
+        echo "SIG$sig while the save waits for a lock freed 0.2 s later: ended in $TOOK ms, status $STATUS, the record saved"
+    fi
 done
 echo PASS

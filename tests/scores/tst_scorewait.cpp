@@ -160,6 +160,60 @@ private slots:
             break;
         }
     }
+
+    // A save given a deadline (the program is ending) goes on trying from
+    // the main loop until then: it saves once the lock is freed in time, and
+    // otherwise gives up at the deadline in the save's own words.
+    void saveWithADeadline_data()
+    {
+        QTest::addColumn<bool>("freed");
+        QTest::newRow("lock held") << false;
+        QTest::newRow("lock freed in time") << true;
+    }
+
+    void saveWithADeadline()
+    {
+        QFETCH(bool, freed);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("score.dat");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(kBefore);
+        }
+        QProcess holder;
+        holder.start(QStringLiteral(DOTRUN_SCORE_APPENDER), {dir.path(), "hold", "60000", "exclusive"});
+        QVERIFY(holder.waitForReadyRead(10000));
+        QVERIFY(holder.readLine().startsWith("held"));
+
+        const std::unique_ptr<ScoreFileTask> save = ScoreFileTask::save(nullptr, dir.path().toStdString(), "Bob", 7);
+        QVERIFY(!save->start());
+        constexpr int DeadlineMs = 400;
+        QElapsedTimer clock;
+        clock.start();
+        save->giveUpAfter(DeadlineMs);
+        if (freed)
+            QTimer::singleShot(100, [&holder] { holder.kill(); });
+        QTRY_VERIFY_WITH_TIMEOUT(save->over(), 5000);
+        const qint64 took = clock.elapsed();
+        holder.kill();
+        holder.waitForFinished();
+
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        if (freed) {
+            QVERIFY2(save->result().ok, save->result().error.c_str());
+            QVERIFY2(took < DeadlineMs, qPrintable(QString::number(took)));
+            QCOMPARE(f.readAll(), kBefore + "Bob\r\n 7 \r\n");
+            return;
+        }
+        QVERIFY2(took >= DeadlineMs && took < DeadlineMs + 300, qPrintable(QString::number(took)));
+        QCOMPARE(QString::fromStdString(save->result().error),
+                 QStringLiteral("Не удалось сохранить результат в файл «%1»: ожидание файла отменено. "
+                                "Результат не сохранён.")
+                     .arg(path));
+        QCOMPARE(f.readAll(), kBefore);
+    }
 };
 
 QTEST_MAIN(TestScoreWait)
