@@ -44,6 +44,8 @@ public:
     Renderer &renderer() { return renderer_; }
     long drawCount() const { return session_.state().draws; }
     Form2 *ratingWindow() const;
+    // Whether the window has closed (or the program ended): it plays no more.
+    bool closed() const { return closed_; }
 
     BoardView *Picture1 = nullptr;
     QFrame *Frame1 = nullptr;
