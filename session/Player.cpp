@@ -78,9 +78,9 @@ bool Player::boxOpened(QWidget *parent, const QString &text, bool game)
 
 // --- the driver's window: the game window ---
 
-GameSession *Player::session()
+GameState *Player::state()
 {
-    return form_ ? &form_->session() : nullptr;
+    return form_ ? &form_->state() : nullptr;
 }
 
 bool Player::startUp(const std::string &name, std::optional<long long>)

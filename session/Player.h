@@ -200,7 +200,7 @@ private:
     void clockReached(long long clock) override { front_.clockReached(clock); }
 
     // driver::DriverWindow, on the game window
-    GameSession *session() override;
+    GameState *state() override;
     bool startUp(const std::string &name, std::optional<long long> recordedNow) override;
     bool timersRun() const override;
     void timer(TimerId id) override { platform_.deliver(id); }

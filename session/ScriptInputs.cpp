@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "Keys.h"
+
 namespace dotrun {
 
 using driver::Input;
@@ -23,6 +25,11 @@ Input ScriptInputs::input(const Command &c)
     in.qtKey = c.qtKey;
     in.modifiers = c.modifiers;
     in.virtualKey = c.virtualKey;
+    // A key where the focus is: the board's code for it, for a window whose
+    // board holds the focus throughout.
+    if (c.op == script::Op::Key)
+        if (const BoardKey *key = boardKeyForQtKey(c.qtKey))
+            in.virtualKey = key->virtualKey;
     in.lines.reserve(static_cast<std::size_t>(c.lines.size()));
     for (const QString &line : c.lines)
         in.lines.push_back(line.toStdString());

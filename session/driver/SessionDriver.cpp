@@ -17,10 +17,10 @@ SessionDriver::SessionDriver(DriverWindow &window, InputStream *inputs, DriverFr
 void SessionDriver::advance(long long ms)
 {
     // A window that has closed plays no more: its time stands still.
-    GameSession *s = session();
+    GameState *s = state();
     if (!s || !window_.timersRun())
         return;
-    s->state().timers.advance(
+    s->timers.advance(
         ms,
         [this](TimerId id) {
             if (window_.timersRun())  // the handler may close the window
@@ -31,10 +31,10 @@ void SessionDriver::advance(long long ms)
 
 std::optional<long long> SessionDriver::nextDue() const
 {
-    GameSession *s = session();
+    GameState *s = state();
     if (!s || !window_.timersRun())
         return std::nullopt;
-    return s->state().timers.nextDue();
+    return s->timers.nextDue();
 }
 
 bool SessionDriver::step()
@@ -42,7 +42,7 @@ bool SessionDriver::step()
     const std::optional<long long> due = nextDue();
     if (!due)
         return false;
-    const long long now = session()->state().timers.now();
+    const long long now = state()->timers.now();
     advance(*due > now ? *due - now : 0);
     return true;
 }
@@ -50,25 +50,25 @@ bool SessionDriver::step()
 void SessionDriver::useRecordedClock()
 {
     recordedClock_ = true;
-    if (GameSession *s = session(); s && window_.timersRun())
-        s->state().timers.setNow(clockTime_);
+    if (GameState *s = state(); s && window_.timersRun())
+        s->timers.setNow(clockTime_);
     window_.clockSet(clockTime_, true);
 }
 
 void SessionDriver::setClockTime(long long time)
 {
     clockTime_ = time;
-    if (GameSession *s = session(); recordedClock_ && s && window_.timersRun())
-        s->state().timers.setNow(time);
+    if (GameState *s = state(); recordedClock_ && s && window_.timersRun())
+        s->timers.setNow(time);
     window_.clockSet(time, recordedClock_);
 }
 
 bool SessionDriver::fire(TimerId id)
 {
-    GameSession *s = session();
-    if (!s || !window_.timersRun() || s->state().timers.firstDue(clockTime_) != id)
+    GameState *s = state();
+    if (!s || !window_.timersRun() || s->timers.firstDue(clockTime_) != id)
         return false;
-    s->state().timers.takeRecorded();
+    s->timers.takeRecorded();
     window_.timer(id);
     return true;
 }
@@ -131,7 +131,7 @@ void SessionDriver::inputEnded()
 
 bool SessionDriver::rewind()
 {
-    if (!start_ || !session() || !inputs_)
+    if (!start_ || !state() || !inputs_)
         return false;
     while (const Input *in = inputs_->peek()) {
         if (in->line > startLine_)
@@ -146,6 +146,8 @@ bool SessionDriver::rewind()
     window_.restore(*start_);
     ended_ = false;
     halted_ = false;
+    drawsAfterStop_ = 0;
+    spread_.seed();
     atEnd_ = false;
     settle();
     return true;
@@ -249,7 +251,7 @@ float SessionDriver::recordedRandom()
     // The generator has run dry on a recording's clock: the values come from
     // the rand input that follows, which the recording wrote as they were drawn.
     if (halted_)
-        return 0.0f;  // the game may finish its event; nothing more is played
+        return afterStop();
     if (recordedClock_ && inputs_) {
         while (const Input *next = inputs_->peek()) {
             if (next->op != Op::Rand)
@@ -278,6 +280,19 @@ float SessionDriver::recordedRandom()
     return 0.0f;
 }
 
+float SessionDriver::afterStop()
+{
+    // The game may finish its event; nothing more is played, and what it
+    // draws does not matter: 0, as ever. But a rule that draws until it
+    // finds a free cell would never end on one value: after a run of them
+    // the values spread over [0, 1).
+    if (drawsAfterStop_ < SameDrawsAfterStop) {
+        ++drawsAfterStop_;
+        return 0.0f;
+    }
+    return static_cast<float>(spread_() % 16777216u) * (1.0f / 16777216.0f);
+}
+
 bool SessionDriver::unfinished() const
 {
     return inputs_ && inputs_->endPromised() && !inputs_->endSeen();
@@ -290,7 +305,7 @@ bool SessionDriver::execute(const Input &in)
         return halt(Stop::Syntax, in);
     switch (in.op) {
     case Op::Name:
-        if (session())
+        if (state())
             return halt(Stop::NameTwice, in);
         return startUp(in);
     case Op::Rand:
@@ -311,7 +326,7 @@ bool SessionDriver::execute(const Input &in)
         front_->clockReached(in.number);
         return !ended_;
     case Op::Maze:
-        if (session())
+        if (state())
             return halt(Stop::MazeAfterStart, in);
         if (in.faulty)
             return halt(Stop::Syntax, in);
@@ -319,7 +334,7 @@ bool SessionDriver::execute(const Input &in)
     case Op::State: return compareState(in);
     default: break;
     }
-    if (!session())
+    if (!state())
         return halt(Stop::BeforeName, in);
     if (in.faulty)
         return halt(Stop::Syntax, in);
@@ -354,7 +369,7 @@ bool SessionDriver::execute(const Input &in)
         closeBox();
         break;
     case Op::Dump:
-        for (const std::string &line : stateLines(session()->state(), session()->state().timers.now()))
+        for (const std::string &line : stateLines(*state(), state()->timers.now()))
             print(line);
         break;
     case Op::Rating: rating(); break;
@@ -376,7 +391,7 @@ bool SessionDriver::startUp(const Input &in)
         return false;
     }
     settle();
-    start_ = session()->state();
+    start_ = *state();
     startRandoms_ = randoms_;
     startClock_ = clockTime_;
     // The start-up took the rand input after the name as well.
@@ -403,10 +418,10 @@ bool SessionDriver::useMaze(const Input &in)
 
 bool SessionDriver::compareState(const Input &in)
 {
-    GameSession *s = session();
+    GameState *s = state();
     if (!s)
         return true;
-    const std::vector<std::string> now = stateLines(s->state(), s->state().timers.now());
+    const std::vector<std::string> now = stateLines(*s, s->timers.now());
     static const std::string none;
     for (std::size_t k = 0; k < std::max(now.size(), in.lines.size()); ++k) {
         const std::string &recorded = k < in.lines.size() ? in.lines[k] : none;
@@ -417,6 +432,10 @@ bool SessionDriver::compareState(const Input &in)
             why.input = in;
             why.line = k;
             why.played = played;
+            // The block's lines follow its header one a line: the stop is
+            // about the one that differs (the header when the block lacks it).
+            if (k < in.lines.size())
+                why.input.line = in.line + 1 + static_cast<int>(k);
             return halt(why);
         }
     }

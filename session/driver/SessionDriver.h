@@ -33,13 +33,14 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
-#include "GameSession.h"
 #include "GameState.h"
 #include "Input.h"
 #include "LevelResult.h"
+#include "Timers.h"
 
 namespace dotrun::driver {
 
@@ -74,7 +75,7 @@ struct Stop {
         StoppedInBox,  // it ends while a message box of the game is open
     };
     Kind kind = Syntax;
-    Input input;           // the input it is about
+    Input input;           // the input it is about (StateDiffers: on the line that differs)
     long long clock = 0;   // TimerNotDue: the clock
     std::size_t line = 0;  // StateDiffers: the index of the first line that differs
     std::string played;    // StateDiffers: that line as played
@@ -106,8 +107,8 @@ public:
 class DriverWindow {
 public:
     virtual ~DriverWindow() = default;
-    // The session, once started; null before.
-    virtual GameSession *session() = 0;
+    // The session's state, once started; null before.
+    virtual GameState *state() = 0;
     // Start-up with the name given: true when the game is on, false when the
     // program ends instead (an empty name, a level that cannot be loaded).
     // recordedNow: the present of a recorded clock, if it runs.
@@ -198,12 +199,14 @@ public:
     std::deque<float> &randoms() { return randoms_; }
 
 private:
-    GameSession *session() const { return window_.session(); }
+    GameState *state() const { return window_.state(); }
     void useRecordedClock();
     void setClockTime(long long time);
     bool fire(TimerId id);
     void closeBox();
     float recordedRandom();
+    // What the generator gives once the driver has stopped.
+    float afterStop();
     bool unfinished() const;
     void inputEnded();
     bool execute(const Input &in);
@@ -245,6 +248,9 @@ private:
     // The boxes open on the recorded clock, innermost last: whether each is
     // the game's message.
     std::vector<bool> boxes_;
+    static constexpr int SameDrawsAfterStop = 64;
+    int drawsAfterStop_ = 0;
+    std::minstd_rand spread_;
 };
 
 }  // namespace dotrun::driver
