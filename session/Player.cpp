@@ -93,28 +93,6 @@ void Player::inputEnded()
         halt(PlayerStop::StoppedInBox, current_);
 }
 
-bool Player::rewind()
-{
-    if (!start_ || !form_)
-        return false;
-    while (const Command *c = reader_.peek()) {
-        if (c->line > startLine_)
-            break;
-        reader_.next();
-    }
-    // The boxes open now belong to the game left behind.
-    boxes_.clear();
-    platform_.exited = false;
-    platform_.randoms = startRandoms_;
-    platform_.setClockTime(startClock_);
-    form_->restore(*start_);
-    ended_ = false;
-    halted_ = false;
-    atEnd_ = false;
-    settle();
-    return true;
-}
-
 void Player::stop()
 {
     halted_ = true;
@@ -135,8 +113,6 @@ std::optional<Command> Player::take()
         stop();
         return std::nullopt;
     }
-    if (c)
-        lastTaken_ = c->line;
     return c;
 }
 
@@ -328,11 +304,8 @@ bool Player::startUp(const Command &c)
     form_->showCentered();
     front_.shown(*form_);
     settle();
-    start_ = form_->state();
-    startRandoms_ = platform_.randoms;
+    start_ = moment();
     startClock_ = platform_.clockTime;
-    // The start-up took the rand line after the name as well.
-    startLine_ = lastTaken_;
     return !ended_;
 }
 
