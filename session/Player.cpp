@@ -41,12 +41,6 @@ Player::~Player()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-bool Player::rewind()
-{
-    inputs_.reset();
-    return driver_.rewind();
-}
-
 void Player::stopped(const driver::Stop &stop)
 {
     PlayerStop why;
@@ -140,7 +134,7 @@ bool Player::writeImage(const driver::Input &in)
 
 void Player::restore(const GameState &state)
 {
-    platform_.exited = false;
+    platform_.exited = driver_.exited();
     form_->restore(state);
 }
 

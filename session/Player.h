@@ -168,11 +168,37 @@ public:
     long long nextClock() { return driver_.nextClock(); }
     // Nothing more is played (F5 of a viewer, the window closed).
     void stop() { driver_.stop(); }
-    // Back to the moment after the name line (a jump back): the game as it
-    // was then, the input read anew from the start by the front (it has put
-    // the reader back to the start), the lines up to the name passed over.
-    // False when the game has not started.
-    bool rewind();
+    // The playing state as a plain value: the game, the generator's values
+    // to come, the recorded clock, the boxes open, the player's own counters
+    // and where the reader stands (PlayerMoment.cpp).
+    struct Moment {
+        GameState game;
+        std::deque<float> randoms;
+        long long clock = 0;
+        bool recordedClock = false;
+        bool exited = false;
+        std::vector<bool> boxes;
+        script::Command current;
+        bool ended = false;
+        bool halted = false;
+        bool atEnd = false;
+        script::Reader::Position reader;
+    };
+    // The moment now, taken between two commands (after runUntil returns).
+    // Nothing before the game has started, while a rating window is open
+    // (its window is no part of the state) or a record is being saved, or
+    // when the reader cannot seek.
+    std::optional<Moment> moment() const;
+    // Back (or on) to a moment this player took on the same input: the game
+    // and the reader as they were then, and the input settles (the front's
+    // settle). The front shows again whatever boxes the moment has open.
+    // False, with nothing done, when the game has not started.
+    bool restore(const Moment &moment);
+    // Back to the moment after the name line (a jump back). False when the
+    // game has not started or the reader cannot seek.
+    bool rewind() { return driver_.rewind(); }
+    // The moment after the name line, if taken.
+    const Moment *startMoment() const;
     // The recorded clock at the name line (the start of the game).
     long long startClock() const { return driver_.startClock(); }
     bool ended() const { return driver_.ended(); }
@@ -221,6 +247,9 @@ private:
     VirtualPlatform platform_;
     std::unique_ptr<Form1> form_;
     driver::SessionDriver driver_;
+    // The driver's start moment in the player's terms, once asked for.
+    mutable std::optional<Moment> startMoment_;
+    mutable const driver::SessionDriver::Moment *startMomentOf_ = nullptr;
     // The box being opened, as the window gave it.
     QWidget *boxParent_ = nullptr;
     QString boxText_;

@@ -68,4 +68,21 @@ std::optional<Input> ScriptInputs::next()
     return in;
 }
 
+std::shared_ptr<const void> ScriptInputs::position() const
+{
+    std::optional<script::Reader::Position> at = reader_.position();
+    if (!at)
+        return nullptr;
+    return std::make_shared<const script::Reader::Position>(std::move(*at));
+}
+
+bool ScriptInputs::setPosition(const std::shared_ptr<const void> &at)
+{
+    if (!at || !reader_.setPosition(*static_cast<const script::Reader::Position *>(at.get())))
+        return false;
+    // What was read ahead belongs to where the reader stood.
+    ahead_.reset();
+    return true;
+}
+
 }  // namespace dotrun

@@ -3,6 +3,7 @@
 // a front can speak of a stop in the script's own words.
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "Input.h"
@@ -18,8 +19,9 @@ public:
     std::optional<driver::Input> next() override;
     bool endPromised() const override { return reader_.endPromised(); }
     bool endSeen() const override { return reader_.endSeen(); }
-    // The reader has been put back or replaced: nothing read ahead holds.
-    void reset() { ahead_.reset(); }
+    // A script::Reader::Position, when the reader can seek.
+    std::shared_ptr<const void> position() const override;
+    bool setPosition(const std::shared_ptr<const void> &at) override;
 
     static driver::Input input(const script::Command &c);
     // The command an input came from (an empty one for none).

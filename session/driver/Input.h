@@ -43,6 +43,12 @@ public:
     // Whether the stream promised an end mark, and whether it has come.
     virtual bool endPromised() const { return false; }
     virtual bool endSeen() const { return false; }
+    // Where the stream stands, as a value that setPosition takes back (to
+    // read on from there exactly as it did); null for a stream that cannot
+    // tell, such as one that cannot seek.
+    virtual std::shared_ptr<const void> position() const { return nullptr; }
+    // False, with nothing done, when the stream cannot go there.
+    virtual bool setPosition(const std::shared_ptr<const void> &) { return false; }
 };
 
 }  // namespace dotrun::driver

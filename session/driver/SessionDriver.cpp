@@ -129,26 +129,35 @@ void SessionDriver::inputEnded()
         halt(Stop::StoppedInBox, current_);
 }
 
-bool SessionDriver::rewind()
+std::optional<SessionDriver::Moment> SessionDriver::moment() const
 {
-    if (!start_ || !state() || !inputs_)
+    GameState *s = state();
+    if (!s || !inputs_)
+        return std::nullopt;
+    std::shared_ptr<const void> at = inputs_->position();
+    if (!at)
+        return std::nullopt;
+    return Moment{*s,       randoms_, clockTime_, recordedClock_, exited_,      boxes_,
+                  current_, ended_,   halted_,    atEnd_,         std::move(at)};
+}
+
+bool SessionDriver::restore(const Moment &m)
+{
+    if (!state() || !inputs_ || !inputs_->setPosition(m.input))
         return false;
-    while (const Input *in = inputs_->peek()) {
-        if (in->line > startLine_)
-            break;
-        inputs_->next();
-    }
-    // The boxes open now belong to the game left behind.
-    boxes_.clear();
-    exited_ = false;
-    randoms_ = startRandoms_;
-    setClockTime(startClock_);
-    window_.restore(*start_);
-    ended_ = false;
-    halted_ = false;
+    randoms_ = m.randoms;
+    if (m.recordedClock && !recordedClock_)
+        useRecordedClock();
+    setClockTime(m.clock);
+    exited_ = m.exited;
+    boxes_ = m.boxes;
+    current_ = m.current;
+    ended_ = m.ended;
+    halted_ = m.halted;
+    atEnd_ = m.atEnd;
     drawsAfterStop_ = 0;
     spread_.seed();
-    atEnd_ = false;
+    window_.restore(m.game);
     settle();
     return true;
 }
@@ -172,8 +181,6 @@ std::optional<Input> SessionDriver::take()
         stop();
         return std::nullopt;
     }
-    if (in)
-        lastTaken_ = in->line;
     return in;
 }
 
@@ -391,11 +398,8 @@ bool SessionDriver::startUp(const Input &in)
         return false;
     }
     settle();
-    start_ = *state();
-    startRandoms_ = randoms_;
+    start_ = moment();
     startClock_ = clockTime_;
-    // The start-up took the rand input after the name as well.
-    startLine_ = lastTaken_;
     return !ended_;
 }
 

@@ -32,6 +32,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -173,10 +174,35 @@ public:
     long long nextClock();
     // Nothing more is played.
     void stop();
-    // Back to the moment after the name (a jump back): the game as it was
-    // then, the inputs up to the name passed over (the stream has been put
-    // back to its start). False when the game has not started.
-    bool rewind();
+    // The playing state as a plain value: the game, the generator's values
+    // to come, the recorded clock, the boxes open, the driver's own state
+    // and where the input stands.
+    struct Moment {
+        GameState game;
+        std::deque<float> randoms;
+        long long clock = 0;
+        bool recordedClock = false;
+        bool exited = false;
+        std::vector<bool> boxes;
+        Input current;
+        bool ended = false;
+        bool halted = false;
+        bool atEnd = false;
+        std::shared_ptr<const void> input;  // InputStream::position()
+    };
+    // The moment now, taken between two inputs (after runUntil returns).
+    // Nothing before the game has started, or when the input cannot tell
+    // where it stands.
+    std::optional<Moment> moment() const;
+    // Back (or on) to a moment this driver took on the same input: the game
+    // and the input as they were then, and the input settles. False, with
+    // nothing done, when the game has not started or the input cannot go
+    // back there.
+    bool restore(const Moment &moment);
+    // Back to the moment after the name (a jump back). False when the game
+    // has not started or the input cannot go back.
+    bool rewind() { return start_ && restore(*start_); }
+    const Moment *startMoment() const { return start_ ? &*start_ : nullptr; }
 
     long long startClock() const { return startClock_; }
     bool ended() const { return ended_; }
@@ -234,12 +260,8 @@ private:
     bool recordedClock_ = false;
     long long clockTime_ = 0;
     bool exited_ = false;
-    // The game after the name, for rewind().
-    std::optional<GameState> start_;
-    std::deque<float> startRandoms_;
+    std::optional<Moment> start_;  // after the name, for rewind()
     long long startClock_ = 0;
-    int startLine_ = 0;
-    int lastTaken_ = 0;
     long long until_ = 0;
     bool settled_ = false;
     bool ended_ = false;
