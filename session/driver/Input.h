@@ -51,4 +51,21 @@ public:
     virtual bool setPosition(const std::shared_ptr<const void> &) { return false; }
 };
 
+// Hears a live game's input as the window feeds it to its session, and the
+// generator's values as they are drawn: all a recording is written from.
+class InputTap {
+public:
+    virtual ~InputTap() = default;
+    // An input, before it acts: Name (arg: the answer, empty for none),
+    // Board (virtualKey), Click (arg: the button's name), Fire (number), Box
+    // (arg: the box's text); Close once the box has closed.
+    virtual void input(const Input &in) = 0;
+    virtual void randomDrawn(float value) = 0;
+    // A finished game's record is being saved (its game-over box has closed).
+    virtual void recordSaving() {}
+    // The window has been shown; it is closing (the game ends with it).
+    virtual void shown() {}
+    virtual void closing() {}
+};
+
 }  // namespace dotrun::driver
