@@ -361,7 +361,7 @@ void Form1::closeEvent(QCloseEvent *event)
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
     // The rating window's closing, by its button or its close box, is an input.
-    if (watched == form2_) {
+    if (qobject_cast<Form2 *>(watched)) {
         if (event->type() == QEvent::Close)
             tapClick(WindowCommand::RatingClose);
         return QWidget::eventFilter(watched, event);
