@@ -218,7 +218,7 @@ QString Playback::play()
     file_.seek(0);
     lines_ = std::make_unique<script::FileLines>(file_.handle());
     lines_->restart();
-    reader_ = std::make_unique<script::Reader>(lines_->source());
+    reader_ = std::make_unique<script::Reader>(lines_->source(), lines_->seek());
     player_ = std::make_unique<Player>(*this, *reader_);
     VirtualPlatform &platform = player_->platform();
     platform.directory = scores_->path();
@@ -640,8 +640,6 @@ void Playback::rewindTo(long long clock)
     cutLine_ = 0;
     unfinishedLine_ = 0;
     ticks_ = 0;
-    lines_->restart();
-    *reader_ = script::Reader(lines_->source());
     if (!where_.scoreDirectory.isEmpty()) {
         ::unlink(copyScores_.c_str());
         copyScores(realScores_, copyScores_);

@@ -1,7 +1,9 @@
 // Plays a script or a recording against the real game window (Form1, and the
-// rating window Form2). The one interpreter of the script format (Script.h):
-// dotrun-replay and the game's --play are front ends that plug in how time
-// passes, where output and message boxes go and how a stop is reported.
+// rating window Form2): the Qt front of the session driver (SessionDriver.h),
+// which interprets the script's commands. Player is the driver's window on
+// Form1 and turns the driver's reports into the script's terms; dotrun-replay
+// and the game's --play are front ends that plug in how time passes, where
+// output and message boxes go and how a stop is reported.
 //
 // The commands:
 //
@@ -51,6 +53,8 @@
 #include "GameState.h"
 #include "LevelFile.h"
 #include "Script.h"
+#include "ScriptInputs.h"
+#include "SessionDriver.h"
 #include "VirtualPlatform.h"
 
 class QPushButton;
@@ -137,7 +141,7 @@ public:
 // Plays the input in steps: each call plays on up to a moment of the
 // recorded clock and returns; nothing in it waits for the real clock or
 // runs an event loop.
-class Player : private VirtualPlatform::Listener {
+class Player : private VirtualPlatform::Listener, private driver::DriverFront, private driver::DriverWindow {
 public:
     // The front ends set up the platform (level file, score directory) before playing.
     Player(PlayerFront &front, script::Reader &reader);
@@ -154,78 +158,101 @@ public:
     };
     // Plays the commands up to the first at line that sets the clock past
     // clock (the moment may be lowered meanwhile with holdAt).
-    Pause runUntil(long long clock);
+    Pause runUntil(long long clock) { return static_cast<Pause>(driver_.runUntil(clock)); }
     // Plays the whole input.
-    void run();
+    void run() { driver_.run(); }
     // The moment runUntil plays to is clock from now on (a front's callback
     // that wants the playing to stop at the present).
-    void holdAt(long long clock) { until_ = clock; }
+    void holdAt(long long clock) { driver_.holdAt(clock); }
     // The clock of the at line that runUntil stopped before.
-    long long nextClock();
+    long long nextClock() { return driver_.nextClock(); }
     // Nothing more is played (F5 of a viewer, the window closed).
-    void stop();
-    // Back to the moment after the name line (a jump back): the game as it
-    // was then, the input read anew from the start by the front (it has put
-    // the reader back to the start), the lines up to the name passed over.
-    // False when the game has not started.
-    bool rewind();
+    void stop() { driver_.stop(); }
+    // The playing state as a plain value: the game, the generator's values
+    // to come, the recorded clock, the boxes open, the player's own counters
+    // and where the reader stands (PlayerMoment.cpp).
+    struct Moment {
+        GameState game;
+        std::deque<float> randoms;
+        long long clock = 0;
+        bool recordedClock = false;
+        bool exited = false;
+        std::vector<bool> boxes;
+        script::Command current;
+        bool ended = false;
+        bool halted = false;
+        bool atEnd = false;
+        script::Reader::Position reader;
+    };
+    // The moment now, taken between two commands (after runUntil returns).
+    // Nothing before the game has started, while a rating window is open
+    // (its window is no part of the state) or a record is being saved, or
+    // when the reader cannot seek.
+    std::optional<Moment> moment() const;
+    // Back (or on) to a moment this player took on the same input: the game
+    // and the reader as they were then, and the input settles (the front's
+    // settle). The front shows again whatever boxes the moment has open.
+    // False, with nothing done, when the game has not started.
+    bool restore(const Moment &moment);
+    // Back to the moment after the name line (a jump back). False when the
+    // game has not started or the reader cannot seek.
+    bool rewind() { return driver_.rewind(); }
+    // The moment after the name line, if taken.
+    const Moment *startMoment() const;
     // The recorded clock at the name line (the start of the game).
-    long long startClock() const { return startClock_; }
-    bool ended() const { return ended_; }
-    bool exited() const { return platform_.exited; }
+    long long startClock() const { return driver_.startClock(); }
+    bool ended() const { return driver_.ended(); }
+    bool exited() const { return driver_.exited(); }
     // Whether the input came to its end (not the program's end or a stop).
-    bool atEnd() const { return atEnd_; }
+    bool atEnd() const { return driver_.atEnd(); }
     // Whether nothing more is to be played.
-    bool finished() const { return ended_ || atEnd_; }
+    bool finished() const { return driver_.finished(); }
 
 private:
+    static_assert(static_cast<int>(Pause::End) == static_cast<int>(driver::SessionDriver::Pause::End));
+
     // VirtualPlatform::Listener
-    // A box of the game opened; returns whether it has closed already.
     bool boxOpened(QWidget *parent, const QString &text, bool game) override;
     void scoreAppended(const std::string &name, std::int16_t score) override { front_.scoreAppended(name, score); }
-    float randomsExhausted() override { return recordedRandom(); }
-    void programExited() override { front_.print(QStringLiteral("exit")); }
+    float randomsExhausted() override { return driver_.nextRandom(); }
+    void programExited() override { driver_.programExited(); }
 
-    // The innermost open box closes; after the game's own the rules go on.
-    void closeBox();
-    float recordedRandom();
-    // The input promised an end mark, and it has not come.
-    bool unfinished();
-    // The input has come to its end.
-    void inputEnded();
-    // Returns false once nothing more is to be played.
-    bool execute(const script::Command &c);
-    // The next command the front admits.
-    std::optional<script::Command> take();
-    // Stops and has the front report why; returns false.
-    bool halt(PlayerStop::Kind kind, const script::Command &c, long long clock = 0);
-    bool halt(const PlayerStop &why);
-    bool startUp(const script::Command &c);
-    bool useMaze(const script::Command &c);
-    bool compareState(const script::Command &c);
-    void settle();
-    void click(const script::Command &c);
-    void rating();
+    // driver::DriverFront
+    bool admit(const driver::Input &in) override { return front_.admit(ScriptInputs::command(in)); }
+    void stopped(const driver::Stop &stop) override;
+    void print(const std::string &line) override { front_.print(QString::fromStdString(line)); }
+    void messageOpened(const std::string &) override { front_.messageOpened(boxParent_, boxText_); }
+    void messageClosed() override { front_.messageClosed(); }
+    void clockReached(long long clock) override { front_.clockReached(clock); }
+
+    // driver::DriverWindow, on the game window
+    GameState *state() override;
+    bool startUp(const std::string &name, std::optional<long long> recordedNow) override;
+    bool timersRun() const override;
+    void timer(TimerId id) override { platform_.deliver(id); }
+    void closeMessage() override { platform_.closeMessage(); }
+    void pressKey(const driver::Input &in) override { front_.pressKey(ScriptInputs::command(in)); }
+    void boardKey(int virtualKey) override;
+    Click click(const driver::Input &in) override;
+    bool ratingColumns(std::vector<std::string> &names, std::vector<std::string> &scores) override;
+    bool writeImage(const driver::Input &in) override;
+    void restore(const GameState &state) override;
+    void settle() override;
+    void clockSet(long long time, bool recorded) override;
+    char decimalSeparator() const override { return platform_.decimalSeparator(); }
+    void holdLevel(std::string bytes) override { platform_.levelBytesHeld = std::move(bytes); }
 
     PlayerFront &front_;
-    script::Reader &reader_;
+    ScriptInputs inputs_;
     VirtualPlatform platform_;
     std::unique_ptr<Form1> form_;
-    script::Command current_;  // the command being run
-    // The game after the name line, for rewind().
-    std::optional<GameState> start_;
-    std::deque<float> startRandoms_;
-    long long startClock_ = 0;
-    int startLine_ = 0;
-    int lastTaken_ = 0;  // the line of the last command taken from the input
-    long long until_ = 0;
-    bool settled_ = false;  // an input settled in this step
-    bool ended_ = false;
-    bool halted_ = false;  // stopped early: the game's events play on unseen
-    bool atEnd_ = false;
-    // The boxes open on the recorded clock, innermost last: whether each is
-    // the game's message (after which the rules go on).
-    std::vector<bool> boxes_;
+    driver::SessionDriver driver_;
+    // The driver's start moment in the player's terms, once asked for.
+    mutable std::optional<Moment> startMoment_;
+    mutable const driver::SessionDriver::Moment *startMomentOf_ = nullptr;
+    // The box being opened, as the window gave it.
+    QWidget *boxParent_ = nullptr;
+    QString boxText_;
 };
 
 }  // namespace dotrun

@@ -9,11 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QEvent>
 #include <QTimer>
 
 #include "Form1.h"
-#include "Form2.h"
 #include "Leftovers.h"
 #include "Script.h"
 #include "StateDump.h"
@@ -30,8 +28,8 @@ Recorder::Recorder(Platform &platform, QObject *parent) : QObject(parent), platf
 
 Recorder::~Recorder()
 {
-    if (platform_.observer() == this)
-        platform_.setObserver(nullptr);
+    if (form_)
+        form_->setTap(nullptr);
     discardPart();
 }
 
@@ -138,7 +136,6 @@ bool Recorder::open(const QString &path, QString *message)
     if (file_.write(heading) != heading.size() || !file_.flush())
         return refuse(lastReason());
     recording_ = true;
-    platform_.setObserver(this);
     return true;
 }
 
@@ -153,47 +150,43 @@ void Recorder::discardPart()
 void Recorder::watch(Form1 &form)
 {
     form_ = &form;
-    connect(&form, &Form1::boardKeyTaken, this, [this](int vk) {
-        const QString line = QStringLiteral("board ") + script::boardKeyName(vk);
-        if (vk == VkF5)
-            end(line);
-        else
-            record(line);
-    });
-    connect(&form, &Form1::commandClicked, this, [this](WindowCommand command) {
-        const QString line = QStringLiteral("click ") + QLatin1String(commandName(command));
-        if (command == WindowCommand::Exit)
-            end(line);
-        else
-            record(line);
-    });
-    connect(&form, &Form1::ratingOpened, this, [this](Form2 *rating) {
-        // Clear is heard before it acts, so a message box it opens comes
-        // after it; the window's closing, by its button or its close box,
-        // shows up as an event.
-        connect(rating, &Form2::commandClicked, this, [this](WindowCommand command) {
-            if (command == WindowCommand::RatingClear)
-                record(QStringLiteral("click ") + QLatin1String(commandName(command)));
-        });
-        rating->installEventFilter(this);
-    });
-    // The game window's showing and closing show up as events.
-    form.installEventFilter(this);
+    form.setTap(this);
 }
 
-bool Recorder::eventFilter(QObject *watched, QEvent *event)
+void Recorder::input(const driver::Input &in)
 {
-    if (recording_ && form_) {
-        if (watched == form_) {
-            if (event->type() == QEvent::Show)
-                shown_ = true;
-            else if (event->type() == QEvent::Close)
-                end();
-        } else if (qobject_cast<Form2 *>(watched) && event->type() == QEvent::Close) {
-            record(QStringLiteral("click ") + QLatin1String(commandName(WindowCommand::RatingClose)));
-        }
+    switch (in.op) {
+    case driver::Op::Name: nameGiven(QString::fromStdString(in.arg)); break;
+    case driver::Op::Board: {
+        const QString line = QStringLiteral("board ") + script::boardKeyName(in.virtualKey);
+        if (in.virtualKey == VkF5)
+            end(line);
+        else
+            record(line);
+        break;
     }
-    return QObject::eventFilter(watched, event);
+    case driver::Op::Click: {
+        const QString line = QStringLiteral("click ") + QString::fromStdString(in.arg);
+        if (in.arg == commandName(WindowCommand::Exit))
+            end(line);
+        else
+            record(line);
+        break;
+    }
+    case driver::Op::Fire: record(QStringLiteral("fire %1").arg(in.number)); break;
+    case driver::Op::Box: messageOpened(QString::fromStdString(in.arg)); break;
+    case driver::Op::Close:
+        record(QStringLiteral("close"));
+        flush();
+        break;
+    default: break;
+    }
+}
+
+void Recorder::closing()
+{
+    if (recording_ && form_)
+        end();
 }
 
 void Recorder::finish()
@@ -243,11 +236,6 @@ void Recorder::randomDrawn(float value)
         writeRandoms();
 }
 
-void Recorder::timerFired(TimerId id)
-{
-    record(QStringLiteral("fire %1").arg(static_cast<int>(id)));
-}
-
 void Recorder::messageOpened(const QString &text)
 {
     if (!recording_)
@@ -260,13 +248,7 @@ void Recorder::messageOpened(const QString &text)
     flush();
 }
 
-void Recorder::messageClosed()
-{
-    record(QStringLiteral("close"));
-    flush();
-}
-
-void Recorder::scoreAppended(const std::string &, std::int16_t)
+void Recorder::recordSaving()
 {
     gameOver_ = true;
     flush();

@@ -1,5 +1,5 @@
 // Records a real game as a replay script (see Player.h), written
-// as the game goes: the answer to the name prompt, every generator value as
+// as the game goes, from what the game window's tap hears: the answer to the name prompt, every generator value as
 // it is drawn, every timer event, board key and button click with the time of
 // the event, and the opening and closing of every message box. The file is
 // flushed at every message box (lost life, level, game over) and at least
@@ -14,13 +14,14 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "Input.h"
 #include "Platform.h"
 
 namespace dotrun {
 
 class Form1;
 
-class Recorder : public QObject, public PlatformObserver {
+class Recorder : public QObject, public driver::InputTap {
     Q_OBJECT
 public:
     explicit Recorder(Platform &platform, QObject *parent = nullptr);
@@ -32,24 +33,23 @@ public:
     // path is no regular file (a FIFO, a device, a directory), or when a
     // file there does not begin as a recording: only a recording is replaced.
     bool open(const QString &path, QString *message);
-    // Listens to the window's keys and clicks, its closing and its rating
-    // windows' (through their hooks and filters on those windows alone).
+    // Listens to the window's one tap: the input it feeds its session and
+    // the generator's values.
     void watch(Form1 &form);
     // The program ends: the last state, unless the recording has ended already.
     void finish();
+    // The answer to the name prompt (empty: Cancel, no game).
+    void nameGiven(const QString &name);
 
-    // PlatformObserver
-    void nameGiven(const QString &name) override;
+    // driver::InputTap
+    void input(const driver::Input &in) override;
     void randomDrawn(float value) override;
-    void timerFired(TimerId id) override;
-    void messageOpened(const QString &text) override;
-    void messageClosed() override;
-    void scoreAppended(const std::string &name, std::int16_t score) override;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void recordSaving() override;
+    void shown() override { shown_ = shown_ || recording_; }
+    void closing() override;
 
 private:
+    void messageOpened(const QString &text);
     // An event line, after the state block a game over left and the time.
     void record(const QString &line);
     void write(const QString &line);
@@ -71,7 +71,7 @@ private:
     QFile file_;
     QByteArray path_;  // the recording's file
     QByteArray part_;  // the file beside it, until the name is given
-    Form1 *form_ = nullptr;
+    QPointer<Form1> form_;
     bool recording_ = false;
     bool shown_ = false;
     bool gameOver_ = false;

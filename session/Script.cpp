@@ -486,13 +486,42 @@ const Command *Reader::peek()
     return ahead_ ? &*ahead_ : nullptr;
 }
 
+std::optional<Reader::Position> Reader::position() const
+{
+    if (!seek_.tell)
+        return std::nullopt;
+    return Position{seek_.tell(), ahead_, pending_, number_, recording_, commandSeen_, endPromised_, endSeen_};
+}
+
+bool Reader::setPosition(const Position &at)
+{
+    if (!seek_.to)
+        return false;
+    seek_.to(at.source);
+    ahead_ = at.ahead;
+    pending_ = at.pending;
+    number_ = at.number;
+    recording_ = at.recording;
+    commandSeen_ = at.commandSeen;
+    endPromised_ = at.endPromised;
+    endSeen_ = at.endSeen;
+    return true;
+}
+
+FileLines::FileLines(int fd) : fd_(fd)
+{
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    seekable_ = at >= 0;
+    end_ = seekable_ ? at : 0;
+}
+
 bool FileLines::next(std::string &line)
 {
     line.clear();
     bool tooLong = false;
     for (;;) {
         if (at_ == block_.size()) {
-            if (end_)
+            if (atEof_)
                 return !line.empty() || tooLong;
             block_.resize(1 << 16);
             ssize_t n = 0;
@@ -501,8 +530,9 @@ bool FileLines::next(std::string &line)
             while (n < 0 && errno == EINTR);
             block_.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
             at_ = 0;
+            end_ += static_cast<long long>(block_.size());
             if (n <= 0) {
-                end_ = true;
+                atEof_ = true;
                 return !line.empty() || tooLong;
             }
         }
@@ -521,12 +551,13 @@ bool FileLines::next(std::string &line)
     }
 }
 
-void FileLines::restart()
+void FileLines::seekTo(long long offset)
 {
-    ::lseek(fd_, 0, SEEK_SET);
+    ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET);
     block_.clear();
     at_ = 0;
-    end_ = false;
+    end_ = offset;
+    atEof_ = false;
 }
 
 }  // namespace dotrun::script

@@ -127,7 +127,31 @@ public:
     // Gives the next raw line with its '\n' (none on a last line without
     // one); false at the end.
     using Source = std::function<bool(std::string &)>;
-    explicit Reader(Source source) : source_(std::move(source)) {}
+    // How to tell where a source stands and to put it back there (a file's
+    // byte offset); a reader without one cannot save its position.
+    struct Seek {
+        std::function<long long()> tell;
+        std::function<void(long long)> to;
+    };
+    explicit Reader(Source source, Seek seek = {}) : source_(std::move(source)), seek_(std::move(seek)) {}
+
+    // Where the reader stands: its source's place and what it has read
+    // ahead of it. Restoring one taken from the same input reads on from
+    // there exactly as it did.
+    struct Position {
+        long long source = 0;
+        std::optional<Command> ahead;
+        std::optional<std::string> pending;
+        int number = 0;
+        bool recording = false;
+        bool commandSeen = false;
+        bool endPromised = false;
+        bool endSeen = false;
+    };
+    // Nothing when the source cannot seek.
+    std::optional<Position> position() const;
+    // False, with nothing done, when the source cannot seek.
+    bool setPosition(const Position &at);
 
     // The next command, or nothing at the end.
     std::optional<Command> next();
@@ -148,6 +172,7 @@ private:
     Command mazeBlock(int line, const QString &text, long long size);
 
     Source source_;
+    Seek seek_;
     std::optional<Command> ahead_;
     std::optional<std::string> pending_;  // a raw line read ahead by a block
     int number_ = 0;
@@ -163,23 +188,35 @@ private:
 // reader sees it too long and memory stays bounded whatever the file holds.
 class FileLines {
 public:
-    explicit FileLines(int fd) : fd_(fd) {}
+    explicit FileLines(int fd);
     FileLines(const FileLines &) = delete;
     FileLines &operator=(const FileLines &) = delete;
 
     bool next(std::string &line);
     // From the start of the file again (a file that can seek).
-    void restart();
+    void restart() { seekTo(0); }
+    // The byte offset of the next line, and back (or on) to one.
+    long long offset() const { return end_ - static_cast<long long>(block_.size() - at_); }
+    void seekTo(long long offset);
     Reader::Source source()
     {
         return [this](std::string &line) { return next(line); };
     }
+    // Nothing for a file that cannot seek (a pipe).
+    Reader::Seek seek()
+    {
+        if (!seekable_)
+            return {};
+        return {[this] { return offset(); }, [this](long long offset) { seekTo(offset); }};
+    }
 
 private:
     int fd_;
+    bool seekable_ = false;
     std::string block_;
     std::size_t at_ = 0;
-    bool end_ = false;
+    long long end_ = 0;  // the file offset where block_ ends
+    bool atEof_ = false;
 };
 
 }  // namespace dotrun::script

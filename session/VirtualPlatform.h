@@ -45,6 +45,12 @@ public:
     // Timer id's event at clockTime, taken as the real clock takes it. False,
     // with nothing done, when another timer or none falls due first by then.
     bool fire(TimerId id);
+    // Timer id's event, to the window attached, now.
+    void deliver(TimerId id)
+    {
+        if (client_)
+            client_->timerFired(id);
+    }
     bool recordedClock = false;
     long long clockTime = 0;
 

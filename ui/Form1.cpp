@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QWindow>
 
 #include "BoardView.h"
@@ -136,6 +137,8 @@ void Form1::restore(const GameState &state)
 
 Form1::~Form1()
 {
+    if (platformTap_ && platform_.observer() == platformTap_.get())
+        platform_.setObserver(nullptr);
     platform_.clock().detach();
     if (form2_)
         delete form2_.data();
@@ -174,10 +177,10 @@ void Form1::buildLayout()
     for (QPushButton *button : {Command1, Command4, Command2, Command3})
         button->installEventFilter(this);
 
-    // Connected first, so that a listener hears of a click before it acts.
+    // Connected first, so that the tap hears of a click before it acts.
     for (WindowCommand command :
          {WindowCommand::StartStop, WindowCommand::NewGame, WindowCommand::Rating, WindowCommand::Exit})
-        connect(button(command), &QPushButton::clicked, this, [this, command] { emit commandClicked(command); });
+        connect(button(command), &QPushButton::clicked, this, [this, command] { tapClick(command); });
     connect(Command1, &QPushButton::clicked, this, [this] { startStop(); });
     connect(Command4, &QPushButton::clicked, this, [this] { input([this] { session_.newGame(); }); });
     connect(Command2, &QPushButton::clicked, this, [this] { showRating(); });
@@ -282,9 +285,62 @@ QPushButton *Form1::button(WindowCommand command) const
     return nullptr;
 }
 
+void Form1::setTap(driver::InputTap *tap)
+{
+    tap_ = tap;
+    platformTap_ = tap ? std::make_unique<PlatformTap>(*tap) : nullptr;
+    platform_.setObserver(platformTap_.get());
+}
+
+void Form1::tapClick(WindowCommand command)
+{
+    if (tap_) {
+        driver::Input in;
+        in.op = driver::Op::Click;
+        in.arg = commandName(command);
+        tap_->input(in);
+    }
+}
+
+void Form1::PlatformTap::nameGiven(const QString &name)
+{
+    driver::Input in;
+    in.op = driver::Op::Name;
+    in.arg = name.toStdString();
+    tap_.input(in);
+}
+
+void Form1::PlatformTap::timerFired(TimerId id)
+{
+    driver::Input in;
+    in.op = driver::Op::Fire;
+    in.number = static_cast<long long>(id);
+    tap_.input(in);
+}
+
+void Form1::PlatformTap::messageOpened(const QString &text)
+{
+    driver::Input in;
+    in.op = driver::Op::Box;
+    in.arg = text.toStdString();
+    tap_.input(in);
+}
+
+void Form1::PlatformTap::messageClosed()
+{
+    driver::Input in;
+    in.op = driver::Op::Close;
+    tap_.input(in);
+}
+
 void Form1::boardKey(int virtualKey)
 {
-    emit boardKeyTaken(virtualKey);
+    if (tap_) {
+        driver::Input in;
+        in.op = driver::Op::Board;
+        in.virtualKey = virtualKey;
+        tap_->input(in);
+    }
     // The rules take the arrows, F2 and F3; the window keeps the rating
     // window and the exit.
     switch (virtualKey) {
@@ -305,8 +361,18 @@ void Form1::startStop()
     Picture1->setFocus();
 }
 
+void Form1::showEvent(QShowEvent *event)
+{
+    if (tap_)
+        tap_->shown();
+    QWidget::showEvent(event);
+}
+
 void Form1::closeEvent(QCloseEvent *event)
 {
+    // The tap hears of the closing while the game is as it was.
+    if (tap_)
+        tap_->closing();
     // A closed game window plays no more: no tick, message box or score
     // record may come from a window that is gone.
     closed_ = true;
@@ -321,6 +387,12 @@ void Form1::closeEvent(QCloseEvent *event)
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
+    // The rating window's closing, by its button or its close box, is an input.
+    if (qobject_cast<Form2 *>(watched)) {
+        if (event->type() == QEvent::Close)
+            tapClick(WindowCommand::RatingClose);
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::KeyPress) {
         const BoardKey *key = boardKeyForQtKey(static_cast<QKeyEvent *>(event)->key());
         if (key && isArrowKey(key->virtualKey))
@@ -422,7 +494,13 @@ void Form1::showRating()
         form2_->setWindowIcon(windowIcon());
         connect(form2_, &Form2::messageRaised, this,
                 [this](const QString &text) { platform_.showMessage(form2_, text); });
-        emit ratingOpened(form2_);
+        // Clear is heard before it acts, so a message box it opens comes
+        // after it; the window's closing shows up as an event.
+        connect(form2_, &Form2::commandClicked, this, [this](WindowCommand command) {
+            if (command == WindowCommand::RatingClear)
+                tapClick(command);
+        });
+        form2_->installEventFilter(this);
         form2_->show();
     }
     form2_->raise();

@@ -13,6 +13,7 @@
 #include "Commands.h"
 #include "GameSession.h"
 #include "GameState.h"
+#include "Input.h"
 #include "Platform.h"
 #include "Renderer.h"
 #include "View.h"
@@ -46,6 +47,8 @@ public:
     Renderer &renderer() { return renderer_; }
     long drawCount() const { return session_.state().draws; }
     Form2 *ratingWindow() const;
+    // Whether the window has closed (or the program ended): it plays no more.
+    bool closed() const { return closed_; }
 
     BoardView *Picture1 = nullptr;
     QFrame *Frame1 = nullptr;
@@ -79,18 +82,19 @@ public:
     void labelsChanged() override;
     void runStateChanged() override;
 
+    // The one place a recording listens: every input the window feeds its
+    // session (the name, board keys, clicks on its and the rating window's
+    // buttons, timer events, message boxes opening and closing) and every
+    // value the generator gives, as it happens. Null for none.
+    void setTap(driver::InputTap *tap);
+
 signals:
-    // Every key the board takes (its virtual-key code) and every click on a
-    // command button of this window, before it acts: a recording listens here.
-    void boardKeyTaken(int virtualKey);
-    void commandClicked(dotrun::WindowCommand command);
-    // A new rating window, before it is first shown.
-    void ratingOpened(dotrun::Form2 *rating);
     // The start-up that startUp left waiting for the name prompt is over:
     // ready, or the program is to end.
     void startUpOver(bool ready);
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -122,8 +126,27 @@ private:
     void frameDue() override;
     void beforeObserved() override { showLabels(); }
 
+    // Hands the tap what the platform sees of the game: the name, the
+    // generator's values, the timer events, the boxes and the record's save.
+    class PlatformTap : public PlatformObserver {
+    public:
+        explicit PlatformTap(driver::InputTap &tap) : tap_(tap) {}
+        void nameGiven(const QString &name) override;
+        void randomDrawn(float value) override { tap_.randomDrawn(value); }
+        void timerFired(TimerId id) override;
+        void messageOpened(const QString &text) override;
+        void messageClosed() override;
+        void scoreAppended(const std::string &, std::int16_t) override { tap_.recordSaving(); }
+
+    private:
+        driver::InputTap &tap_;
+    };
+    void tapClick(WindowCommand command);
+
     Platform &platform_;
     GameSession session_;
+    driver::InputTap *tap_ = nullptr;
+    std::unique_ptr<PlatformTap> platformTap_;
     Renderer renderer_;
     QPointer<Form2> form2_;
     bool closed_ = false;

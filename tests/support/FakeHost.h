@@ -1,13 +1,15 @@
 // The fake host: the outside of the rules for tests, replays of the rules and
-// the fuzz targets. The game's own timers run on virtual time (advance), the
-// messages are logged, the generator is scripted, and draws, labels and score
-// records are counted. Header-only so every test can include it.
+// the fuzz targets. The game's own timers run on virtual time, driven by the
+// session driver on the bare session (advance, step), the messages are
+// logged, the generator is scripted, and draws, labels and score records are
+// counted. Header-only so every test can include it.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,7 +17,9 @@
 #include "Game.h"
 #include "GameSession.h"
 #include "GameTexts.h"
+#include "Headless.h"
 #include "Services.h"
+#include "SessionDriver.h"
 #include "View.h"
 
 namespace dotrun::test {
@@ -34,12 +38,16 @@ public:
         session = &s;
         game = &s.rules();
         state = &s.state();
+        drive(std::make_unique<driver::HeadlessWindow>(s));
     }
     void attach(Game &g)
     {
         game = &g;
         state = &g.state();
+        drive(std::make_unique<driver::HeadlessWindow>(g));
     }
+    // The driver of the session's time.
+    driver::SessionDriver &driver() { return *driver_; }
 
     // --- the game's timers, on virtual time ---
     Timers &timers() { return state->timers; }
@@ -56,29 +64,14 @@ public:
 
     // Advances the clock by ms, firing every timer that falls due at its due
     // time, in time order; at one instant Timer1, then Timer2, then Timer3.
-    void advance(long long ms)
-    {
-        timers().advance(ms, [this](TimerId id) {
-            if (session)
-                session->timer(id);
-            else
-                game->onTimer(id);
-        });
-    }
+    void advance(long long ms) { driver_->advance(ms); }
 
     // The time of the next timer event, or -1 when no timer is enabled.
-    long long nextDue() const { return timers().nextDue().value_or(-1); }
+    long long nextDue() const { return driver_->nextDue().value_or(-1); }
 
     // Advances the clock to the next timer event and fires it (and any other
     // falling due at the same instant). False when no timer is enabled.
-    bool step()
-    {
-        const long long due = nextDue();
-        if (due < 0)
-            return false;
-        advance(due > now() ? due - now() : 0);
-        return true;
-    }
+    bool step() { return driver_->step(); }
 
     // Command1's caption as the window would show it.
     std::string caption() const { return texts::startCaption(state->run); }
@@ -168,6 +161,16 @@ public:
     };
     std::vector<Record> appended;
     std::string directory;
+
+private:
+    void drive(std::unique_ptr<driver::HeadlessWindow> window)
+    {
+        driver_.reset();
+        window_ = std::move(window);
+        driver_ = std::make_unique<driver::SessionDriver>(*window_);
+    }
+    std::unique_ptr<driver::HeadlessWindow> window_;
+    std::unique_ptr<driver::SessionDriver> driver_;
 };
 
 }  // namespace dotrun::test
