@@ -18,6 +18,10 @@
 // DOTRUN_FULL_REPAINT=1 in the environment instead repaints every cell and
 // the whole surface at every draw (the reference path, for comparison);
 // DOTRUN_BOARD_REPAINT=1 keeps the repaint request on X11 too.
+//
+// On X11 the arrows come to the board straight from the X connection while
+// it has the keys, as the same key events Qt would deliver, without the work
+// of Qt's general key path; DOTRUN_QT_KEYS=1 keeps Qt's path for them.
 #pragma once
 
 #include <array>
@@ -75,8 +79,13 @@ private:
     bool sendToWindow(const std::vector<QRect> &cells);
     void requestRepaint(const std::vector<QRect> &cells);
 
+    // Whether a key event of this native window would reach the board now.
+    bool takesKeysOf(quint32 nativeWindow) const;
+
     struct Direct;
-    std::unique_ptr<Direct> direct_;    // the X11 connection's side, or null
+    std::unique_ptr<Direct> direct_;  // the X11 connection's side, or null
+    struct KeyPath;
+    std::unique_ptr<KeyPath> keyPath_;  // the arrows from the X11 connection, or null
     QObject *watchedWindow_ = nullptr;  // the window whose exposes repaint the surface
 
     Renderer &renderer_;
