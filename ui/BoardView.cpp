@@ -309,20 +309,33 @@ void BoardView::showFrame()
     pending_ = false;
     sinceShown_.start();
     const std::vector<QRect> &cells = renderer_.refresh();
-    if (!cells.empty() && !sendToWindow(cells))
-        requestRepaint(cells);
+    if (!cells.empty() && sendToWindow(cells)) {
+        emit frameShown();
+        return;
+    }
+    // The labels first, so that the board's paint below takes theirs along
+    // in the same flush.
     emit frameShown();
+    if (!cells.empty())
+        repaintNow(cells);
 }
 
-void BoardView::requestRepaint(const std::vector<QRect> &cells)
+void BoardView::repaintNow(const std::vector<QRect> &cells)
 {
-    // One request for all the changed cells: the runs of a row, merged with
-    // the runs above and below them.
+    // One paint of all the changed cells (the runs of a row, merged with the
+    // runs above and below them) through the window's backing store, now:
+    // no repaint is posted to the event loop. A window not on screen yet
+    // takes a repaint request instead.
     const QRect inner = contentsRect();
     QRegion dirty;
     for (const QRect &r : cells)
         dirty += r.translated(inner.topLeft()) & inner;
-    if (!dirty.isEmpty())
+    if (dirty.isEmpty())
+        return;
+    const QWindow *handle = window()->windowHandle();
+    if (handle && handle->isExposed())
+        repaint(dirty);
+    else
         update(dirty);
 }
 
