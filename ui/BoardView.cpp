@@ -119,6 +119,8 @@ struct BoardView::KeyPath : QAbstractNativeEventFilter {
     bool mapped = false;                // arrowOf holds the present map
     int xkbEvent = -1;                  // the keyboard extension's event code, once asked
     bool xkbAsked = false;
+    quint8 releasedKey = 0;  // the key of the last key-up, until the next key-down
+    xcb_timestamp_t releasedAt = 0;
 
     KeyPath(BoardView &v, xcb_connection_t *c) : view(v), connection(c) { qApp->installNativeEventFilter(this); }
     ~KeyPath() override
@@ -202,6 +204,17 @@ struct BoardView::KeyPath : QAbstractNativeEventFilter {
         if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
             return false;
         const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
+        // A held key repeats as a key-up and a key-down of the same time; Qt
+        // calls such a key-down an auto-repeat, and so does this path.
+        const bool press = type == XCB_KEY_PRESS;
+        bool repeated = false;
+        if (press) {
+            repeated = releasedKey == key->detail && releasedAt == key->time;
+            releasedKey = 0;
+        } else {
+            releasedKey = key->detail;
+            releasedAt = key->time;
+        }
         if (!view.takesKeysOf(key->event))
             return false;
         if (!mapped)
@@ -209,7 +222,6 @@ struct BoardView::KeyPath : QAbstractNativeEventFilter {
         const int vk = arrowOf[key->detail];
         if (vk == 0)
             return false;
-        const bool press = type == XCB_KEY_PRESS;
         const BoardKey *board = boardKeyForVirtualKey(vk);
         Qt::KeyboardModifiers modifiers;
         if (key->state & XCB_MOD_MASK_SHIFT)
@@ -221,7 +233,7 @@ struct BoardView::KeyPath : QAbstractNativeEventFilter {
         if (key->state & XCB_MOD_MASK_4)
             modifiers |= Qt::MetaModifier;
         QKeyEvent keyEvent(press ? QEvent::KeyPress : QEvent::KeyRelease, board->qtKey, modifiers, key->detail, 0,
-                           key->state);
+                           key->state, QString(), repeated);
         QCoreApplication::sendEvent(&view, &keyEvent);
         return true;
     }
