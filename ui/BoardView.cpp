@@ -13,6 +13,9 @@
 #include <QWindow>
 
 #if defined(DOTRUN_HAVE_XCB)
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+
 #include <xcb/xcb.h>
 #endif
 
@@ -100,8 +103,144 @@ struct BoardView::Direct {
                       reinterpret_cast<const uint8_t *>(rows.data()));
     }
 };
+
+// The arrows straight from the X connection: an arrow's key event for the
+// board's window while the board has the keys is handed to the board as the
+// key event Qt would make of it, sent to the board alone, without Qt's key
+// translation, its window-system event queue and the window's delivery. Only
+// keys that are one arrow on every level and in every group of the keyboard
+// map are taken, whatever the modifiers; every other key (F2..F5 too, which
+// open windows and so need Qt to know the user's last input), and every key
+// while a box, a popup or another widget has the keys, goes Qt's own way.
+struct BoardView::KeyPath : QAbstractNativeEventFilter {
+    BoardView &view;
+    xcb_connection_t *connection;
+    std::array<quint8, 256> arrowOf{};  // keycode -> virtual-key code of an arrow, or 0
+    bool mapped = false;                // arrowOf holds the present map
+    int xkbEvent = -1;                  // the keyboard extension's event code, once asked
+    bool xkbAsked = false;
+    quint8 releasedKey = 0;  // the key of the last key-up, until the next key-down
+    xcb_timestamp_t releasedAt = 0;
+
+    KeyPath(BoardView &v, xcb_connection_t *c) : view(v), connection(c) { qApp->installNativeEventFilter(this); }
+    ~KeyPath() override
+    {
+        if (qApp)
+            qApp->removeNativeEventFilter(this);
+    }
+
+    static int arrowOfSymbol(quint32 sym)
+    {
+        constexpr quint32 Left = 0xff51, Up = 0xff52, Right = 0xff53, Down = 0xff54;
+        switch (sym) {
+        case Left: return VkLeft;
+        case Up: return VkUp;
+        case Right: return VkRight;
+        case Down: return VkDown;
+        default: return 0;
+        }
+    }
+
+    // Reads the keyboard map (one round trip, at the first key after a change).
+    void readMap()
+    {
+        arrowOf = {};
+        mapped = true;
+        if (!xkbAsked) {
+            // Its events tell of a new keyboard map.
+            xkbAsked = true;
+            xcb_query_extension_reply_t *xkb =
+                xcb_query_extension_reply(connection, xcb_query_extension(connection, 9, "XKEYBOARD"), nullptr);
+            if (xkb && xkb->present)
+                xkbEvent = xkb->first_event;
+            std::free(xkb);
+        }
+        const xcb_setup_t *setup = xcb_get_setup(connection);
+        const int first = setup->min_keycode, count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t *reply = xcb_get_keyboard_mapping_reply(
+            connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, static_cast<quint8>(count)), nullptr);
+        if (!reply)
+            return;
+        const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(reply);
+        const int perKey = reply->keysyms_per_keycode;
+        if (xcb_get_keyboard_mapping_keysyms_length(reply) >= count * perKey) {
+            for (int k = 0; k < count; ++k) {
+                int vk = 0;
+                for (int i = 0; i < perKey; ++i) {
+                    const xcb_keysym_t sym = syms[k * perKey + i];
+                    if (sym == 0)
+                        continue;  // no symbol at this level
+                    const int here = arrowOfSymbol(sym);
+                    if (here == 0 || (vk != 0 && here != vk)) {
+                        vk = 0;
+                        break;
+                    }
+                    vk = here;
+                }
+                arrowOf[static_cast<std::size_t>(first + k)] = static_cast<quint8>(vk);
+            }
+        }
+        std::free(reply);
+    }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        const int type = event->response_type & 0x7f;
+        if (type == XCB_MAPPING_NOTIFY) {
+            mapped = false;
+            return false;
+        }
+        if (type == xkbEvent) {
+            // Byte 1 of a keyboard-extension event is its kind: a new
+            // keyboard (0) or a changed map (1).
+            const quint8 kind = reinterpret_cast<const quint8 *>(event)[1];
+            if (kind <= 1)
+                mapped = false;
+            return false;
+        }
+        if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
+            return false;
+        const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
+        // A held key repeats as a key-up and a key-down of the same time; Qt
+        // calls such a key-down an auto-repeat, and so does this path.
+        const bool press = type == XCB_KEY_PRESS;
+        bool repeated = false;
+        if (press) {
+            repeated = releasedKey == key->detail && releasedAt == key->time;
+            releasedKey = 0;
+        } else {
+            releasedKey = key->detail;
+            releasedAt = key->time;
+        }
+        if (!view.takesKeysOf(key->event))
+            return false;
+        if (!mapped)
+            readMap();
+        const int vk = arrowOf[key->detail];
+        if (vk == 0)
+            return false;
+        const BoardKey *board = boardKeyForVirtualKey(vk);
+        Qt::KeyboardModifiers modifiers;
+        if (key->state & XCB_MOD_MASK_SHIFT)
+            modifiers |= Qt::ShiftModifier;
+        if (key->state & XCB_MOD_MASK_CONTROL)
+            modifiers |= Qt::ControlModifier;
+        if (key->state & XCB_MOD_MASK_1)
+            modifiers |= Qt::AltModifier;
+        if (key->state & XCB_MOD_MASK_4)
+            modifiers |= Qt::MetaModifier;
+        QKeyEvent keyEvent(press ? QEvent::KeyPress : QEvent::KeyRelease, board->qtKey, modifiers, key->detail, 0,
+                           key->state, QString(), repeated);
+        QCoreApplication::sendEvent(&view, &keyEvent);
+        return true;
+    }
+};
 #else
 struct BoardView::Direct {};
+struct BoardView::KeyPath {};
 #endif
 
 BoardView::BoardView(Renderer &renderer, QWidget *parent)
@@ -123,10 +262,25 @@ BoardView::BoardView(Renderer &renderer, QWidget *parent)
         if (const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
             if (xcb_connection_t *c = x11->connection())
                 direct_ = std::make_unique<Direct>(c);
+    if (qEnvironmentVariableIntValue("DOTRUN_QT_KEYS") != 1)
+        if (const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
+            if (xcb_connection_t *c = x11->connection())
+                keyPath_ = std::make_unique<KeyPath>(*this, c);
 #endif
 }
 
 BoardView::~BoardView() = default;
+
+bool BoardView::takesKeysOf(quint32 nativeWindow) const
+{
+    // As Qt would deliver it: to the board with the keys, in the active
+    // window, with no box or popup open.
+    QWidget *top = window();
+    const QWindow *handle = top->windowHandle();
+    return handle && handle->handle() && handle->winId() == nativeWindow && QApplication::focusWidget() == this &&
+           QApplication::activeWindow() == top && isEnabled() && isVisible() && !QApplication::activeModalWidget() &&
+           !QApplication::activePopupWidget();
+}
 
 int BoardView::virtualKey(int qtKey)
 {
@@ -167,20 +321,33 @@ void BoardView::showFrame()
     pending_ = false;
     sinceShown_.start();
     const std::vector<QRect> &cells = renderer_.refresh();
-    if (!cells.empty() && !sendToWindow(cells))
-        requestRepaint(cells);
+    if (!cells.empty() && sendToWindow(cells)) {
+        emit frameShown();
+        return;
+    }
+    // The labels first, so that the board's paint below takes theirs along
+    // in the same flush.
     emit frameShown();
+    if (!cells.empty())
+        repaintNow(cells);
 }
 
-void BoardView::requestRepaint(const std::vector<QRect> &cells)
+void BoardView::repaintNow(const std::vector<QRect> &cells)
 {
-    // One request for all the changed cells: the runs of a row, merged with
-    // the runs above and below them.
+    // One paint of all the changed cells (the runs of a row, merged with the
+    // runs above and below them) through the window's backing store, now:
+    // no repaint is posted to the event loop. A window not on screen yet
+    // takes a repaint request instead.
     const QRect inner = contentsRect();
     QRegion dirty;
     for (const QRect &r : cells)
         dirty += r.translated(inner.topLeft()) & inner;
-    if (!dirty.isEmpty())
+    if (dirty.isEmpty())
+        return;
+    const QWindow *handle = window()->windowHandle();
+    if (handle && handle->isExposed())
+        repaint(dirty);
+    else
         update(dirty);
 }
 

@@ -10,14 +10,19 @@
 // On X11 at one image pixel per device pixel the frame goes straight to the
 // window in the same pass: one image request per run of changed cells, then
 // one flush, with no repaint posted and nothing allocated. Elsewhere (Wayland,
-// a scaled display, a window not shown yet) it is one repaint request for
-// those cells through the widget's own painting, which paints the image only
-// inside them. Either way the window shows the same pixels. An expose of the
+// a scaled display) it is one paint of those cells through the widget's own
+// painting and the window's backing store, also in the same pass, which
+// paints the image only inside them (a window not on screen yet gets a
+// repaint request instead). Either way the window shows the same pixels. An expose of the
 // window repaints the whole surface through the widget, since the window's
 // own backing store has not seen the frames sent straight.
 // DOTRUN_FULL_REPAINT=1 in the environment instead repaints every cell and
 // the whole surface at every draw (the reference path, for comparison);
-// DOTRUN_BOARD_REPAINT=1 keeps the repaint request on X11 too.
+// DOTRUN_BOARD_REPAINT=1 paints through the backing store on X11 too.
+//
+// On X11 the arrows come to the board straight from the X connection while
+// it has the keys, as the same key events Qt would deliver, without the work
+// of Qt's general key path; DOTRUN_QT_KEYS=1 keeps Qt's path for them.
 #pragma once
 
 #include <array>
@@ -73,10 +78,15 @@ private:
     // Sends the changed cells (image coordinates) to the window now; false
     // when this display or this moment cannot take them that way.
     bool sendToWindow(const std::vector<QRect> &cells);
-    void requestRepaint(const std::vector<QRect> &cells);
+    void repaintNow(const std::vector<QRect> &cells);
+
+    // Whether a key event of this native window would reach the board now.
+    bool takesKeysOf(quint32 nativeWindow) const;
 
     struct Direct;
-    std::unique_ptr<Direct> direct_;    // the X11 connection's side, or null
+    std::unique_ptr<Direct> direct_;  // the X11 connection's side, or null
+    struct KeyPath;
+    std::unique_ptr<KeyPath> keyPath_;  // the arrows from the X11 connection, or null
     QObject *watchedWindow_ = nullptr;  // the window whose exposes repaint the surface
 
     Renderer &renderer_;
