@@ -41,9 +41,11 @@
 // playback ends when the viewer has closed the last one.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <QElapsedTimer>
@@ -157,6 +159,8 @@ private:
     void endSkip(long long clock);
     long long lastClock();
     void closeBoxesAndNotes();
+    // A box of the game opens: its moment and its mark on the strip.
+    void markBox();
     // Shows a note, or queues it behind the one shown.
     void note(const QString &text);
     void showNote(const QString &text);
@@ -167,6 +171,70 @@ private:
     // No folder for the playback's score table could be made: the message
     // (shown when showProblem), with the system's reason.
     QString noScratchFolder(const ScratchFolder &scores);
+
+    // Snapshots (PlaybackSnapshots.cpp): the playback's state kept every
+    // few seconds of recording time, so that a jump plays on from the
+    // nearest one before its moment instead of from the start.
+    // The playback's score table at a moment: whether the file is there,
+    // and its bytes, the first size of a buffer that the snapshots after it
+    // share while the game only appends (memory grows with the table, not
+    // with the number of snapshots). Not known: as copied at the start.
+    struct Scores {
+        bool known = false;
+        bool exists = false;
+        std::shared_ptr<std::string> bytes;
+        std::size_t size = 0;
+        bool operator==(const Scores &) const = default;
+    };
+    struct Snapshot {
+        Player::Moment moment;
+        long long ticks = 0;
+        Scores scores;   // the playback's score table then
+        QString result;  // the last result before it, and its clock
+        long long resultAt = -1;
+    };
+    // Keeps a snapshot of the moment played to, unless one is near.
+    void keepSnapshot();
+    // Where a jump to clock plays on from: the latest snapshot at or before
+    // it, or null for the start.
+    const Snapshot *nearestSnapshot(long long clock) const;
+    // The playback as it was at a snapshot (null: the start); false when the
+    // game has not started.
+    bool restoreSnapshot(const Snapshot *snapshot);
+    void restoreScores(const Scores &scores);
+    // The user's score table copied anew (where the start's is too large to keep).
+    void copyUserScores();
+    // The score table as it is now, read when it has changed; false when it
+    // is too large to keep.
+    bool readScores();
+    // At the start the whole recording plays once unseen: the marks of all
+    // its boxes, its length and its snapshots are known before it shows.
+    void endScan();
+    // While a jump plays on unseen across the main loop, the window shows
+    // the picture from before it, and a busy pointer once it takes longer
+    // than a frame.
+    void freeze();
+    void thaw();
+
+    // A snapshot every 5 s of recording time, at most 2048 of them (an hour
+    // takes 720): past that every other one goes and the spacing doubles.
+    static constexpr long long SnapshotMs = 5000;
+    static constexpr std::size_t MaxSnapshots = 2048;
+    std::map<long long, Snapshot> snapshots_;
+    long long snapshotMs_ = SnapshotMs;
+    Scores scoresNow_;
+    Scores startScores_;
+    bool scoresChanged_ = false;
+    bool scanning_ = false;
+    std::vector<int> keysWaiting_;  // the viewer's keys while the scan plays
+    // A jump plays from the nearest snapshot at or before this clock.
+    std::optional<long long> restoreFor_;
+    // The last game's result played so far, and its clock (End's note).
+    QString lastResult_;
+    long long lastResultAt_ = -1;
+    QElapsedTimer unseenFor_;
+    bool frozen_ = false;
+    bool busy_ = false;
 
     FileLocations where_;
     QString path_;
