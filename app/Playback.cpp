@@ -46,6 +46,9 @@ constexpr long long JumpMs = 5000;
 // Played on unseen, a step gives the main loop its turn after SliceMs, and
 // the busy pointer shows once the way has taken a frame.
 constexpr qint64 SliceMs = 12;
+// How late the title's position may move on, on the wall clock, to come
+// with the next event's wake-up.
+constexpr double TitleSlackMs = 250;
 constexpr qint64 BusyAfterMs = 17;
 // Copies the user's score file to the playback's: all of a file the rating
 // window can show; of a larger one (which the window refuses with its size)
@@ -331,8 +334,13 @@ void Playback::step()
     const auto next = static_cast<double>(player_->nextClock());
     const auto start = static_cast<double>(gameStart_);
     const double second = start + std::floor((shown - start) / 1000.0) * 1000.0 + 1000.0;
-    const double title = std::max(titleWall_ + 1000, wallBase_ + (second - clockBase_) / speed_);
-    armAt(std::min(wallBase_ + (next - clockBase_) / speed_, title));
+    const double event = wallBase_ + (next - clockBase_) / speed_;
+    double title = std::max(titleWall_ + 1000, wallBase_ + (second - clockBase_) / speed_);
+    // An event soon after the title's moment brings the title with it: no
+    // wake-up of its own for the title while the game ticks.
+    if (event <= title + TitleSlackMs)
+        title = event;
+    armAt(std::min(event, title));
 }
 
 long long Playback::playLimit() const

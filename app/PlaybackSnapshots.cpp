@@ -26,6 +26,9 @@ constexpr std::size_t MaxKeptScores = 1 << 20;
 
 void Playback::keepSnapshot()
 {
+    // Only a moment the recording plays on from: not past a stop or the end.
+    if (player_->finished() || !problem_.isEmpty())
+        return;
     const long long clock = player_->platform().clockTime;
     if (clock < player_->startClock() + snapshotMs_)
         return;  // the start is kept by the player
