@@ -25,6 +25,7 @@
 #include "Form1.h"
 #include "GameTexts.h"
 #include "Platform.h"
+#include "PlaybackLive.h"
 #include "RealClock.h"
 #include "RecordingWords.h"
 #include "ScoreFile.h"
@@ -380,7 +381,10 @@ void Playback::disarm()
 void Playback::timerFired(TimerId)
 {
     pace_.disable(TimerId::Timer1);
-    step();
+    if (phase_ == Phase::Live)
+        liveStep();
+    else
+        step();
 }
 
 void Playback::reachedEnd()
@@ -928,6 +932,11 @@ bool Playback::noteKey(QEvent *event)
 
 void Playback::end()
 {
+    if (phase_ == Phase::Live) {
+        liveEnd();
+        finish();
+        return;
+    }
     viewerEnded_ = true;
     if (player_)
         player_->stop();
@@ -940,6 +949,10 @@ bool Playback::viewerKey(int key)
     // it has been.
     if (scanning_ && key != Qt::Key_F5) {
         keysWaiting_.push_back(key);
+        return true;
+    }
+    if (phase_ == Phase::Live) {
+        liveKey(key);
         return true;
     }
     switch (key) {
@@ -960,12 +973,15 @@ bool Playback::viewerKey(int key)
     case Qt::Key_End: toEnd(); return true;
     case Qt::Key_Period: frameStep(+1); return true;
     case Qt::Key_Comma: frameStep(-1); return true;
+    case Qt::Key_T: takeOver(); return true;
     default: return false;
     }
 }
 
 bool Playback::eventFilter(QObject *watched, QEvent *event)
 {
+    if (phase_ == Phase::Live)
+        return liveEvent(watched, event);
     // The recording's keys and clicks reach the game directly; the viewer's
     // are kept from it. The notes take the viewer's keys and clicks.
     if (isNote(watched)) {

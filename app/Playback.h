@@ -96,6 +96,8 @@ public:
     // The last line played of a recording without its end mark, or of one
     // that ends while a box of the game is open; or 0.
     int unfinishedLine() const { return unfinishedLine_; }
+    // The recording of a game taken over (T), once it has begun; else empty.
+    QString takeOverFile() const { return takeOverFile_; }
 
     // PlayerFront
     bool admit(const script::Command &c) override;
@@ -120,6 +122,7 @@ private:
         Playing,  // steps play the recording on
         AtEnd,    // all is played; the notes show, a jump back plays again
         Stopped,  // an early stop; its note shows
+        Live,     // taken over: the game goes on live (PlaybackTakeOver.cpp)
         Done,     // the playback is over
     };
 
@@ -220,6 +223,21 @@ private:
     // takes 720): past that every other one goes and the spacing doubles.
     static constexpr long long SnapshotMs = 5000;
     static constexpr std::size_t MaxSnapshots = 2048;
+    // T: the game goes on live from the moment shown, in the same window on
+    // the same platform, the real clock driving its timers and the viewer's
+    // keys its board; it is recorded to a new file beside the recording that
+    // holds the recording's lines up to the moment and the live events after
+    // (PlaybackTakeOver.cpp).
+    struct Live;
+    void takeOver();
+    void liveStep();
+    void liveKey(int key);
+    void liveBoxClosed();
+    void liveEnd(const QString &lastLine = QString());
+    bool liveEvent(QObject *watched, QEvent *event);
+    std::unique_ptr<Live> live_;
+    QString takeOverFile_;
+
     std::map<long long, Snapshot> snapshots_;
     long long snapshotMs_ = SnapshotMs;
     Scores scoresNow_;
