@@ -741,6 +741,15 @@ void Playback::nextBox()
     target_.reset();
     toTick_ = false;
     toBox_ = true;
+    // On from the nearest snapshot before the next box (or the end) when it
+    // is later than the moment played to.
+    const long long played = player_->platform().clockTime;
+    const auto box = boxTimes_.upper_bound(played);
+    const Snapshot *from = nearestSnapshot(box != boxTimes_.end() ? *box : std::numeric_limits<long long>::max());
+    if (from && from->moment.clock > played) {
+        closeBoxesAndNotes();
+        restoreFor_ = from->moment.clock;
+    }
     stepSoon();
 }
 

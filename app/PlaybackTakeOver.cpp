@@ -118,7 +118,9 @@ void Playback::takeOver()
         return;
     const long long clock = std::max(static_cast<long long>(std::ceil(shownClock())), player_->platform().clockTime);
     const script::Command *next = reader_->peek();
-    const int lines = next ? next->line - 1 : std::numeric_limits<int>::max();
+    // The lines before the next command (at the end: all but a line the
+    // game was writing when it stopped).
+    const int lines = next ? next->line - 1 : cutLine_ > 0 ? cutLine_ - 1 : std::numeric_limits<int>::max();
 
     // Beside the recording: NAME-from-M-SS.rec, or with -2, -3... after it.
     const QFileInfo original(path_);

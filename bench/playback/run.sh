@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # The playback of recordings (dotrun --play) measured from the outside, so
-# that any build with --play compares: an hour-long recording (recording.py
-# on the pellet replay's maze, whose ghosts never leave their house) shown
-# at ×8 for SECONDS in a private X session (Xvfb + openbox): the game's
-# wake-ups (voluntary context switches of all its threads), its CPU and the
-# X server's (scheduler run time) a second; then, paused, the jumps of the
-# timeline where the build has one (the title shows "position / length"):
-# → 5 s, PgDn through the whole hour to its end, ← from the end (the game
-# played again from its start to 5 s before the end), Home, and End from
-# the start (the rest at once, in every build): the wall time from the key
-# to the title (or, for End, the end note) showing the result, and the
-# game's CPU time for it.
+# that any build with --play compares, in a private X session (Xvfb +
+# openbox). Two hour-long recordings: recording.py's (the pellet replay's
+# maze, whose ghosts never leave their house: no box) and a game's with its
+# boxes (bench_game_recording of BUILD_DIR, about 800 boxes). Each shown for
+# SECONDS at ×8, and the game's at ×1: the game's wake-ups (voluntary context
+# switches of all its threads), its CPU and the X server's (scheduler run
+# time) a second. Then, paused, the jumps of the timeline (the title shows
+# "position / length"): on the first hour → 5 s, PgDn through the whole hour
+# to its end, ← from the end, Home, and End from the start; on the game's
+# hour → 5 s, End, then ←, ←, PgUp, PgUp and Home from the end: the wall time
+# from the key to the title (or, for End, the end note) showing the result,
+# and the game's CPU time for it.
 #
 #   bench/playback/run.sh [BUILD_DIR] [--before OLD_BUILD_DIR] [SECONDS] [ROUNDS]
 #
