@@ -172,8 +172,11 @@ void Playback::takeOver()
     player_->platform().setListener(live.get());
     live_ = std::move(live);
     form_->setWindowTitle(QString::fromStdString(texts::takeOverTitle(QFileInfo(path).fileName().toStdString())));
-    if (strip_)
+    // The window as in play: no strip under the board.
+    if (strip_) {
         strip_->hide();
+        form_->resize(form_->width(), form_->height() - TimelineStrip::Room);
+    }
     form_->Picture1->setFocus();
     liveStep();
 }
