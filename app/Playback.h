@@ -11,7 +11,7 @@
 // start, PgDn and PgUp to the next and the previous message box, a click or
 // a drag on the timeline under the board (TimelineStrip) there; End plays
 // the rest at once; . and , step one game tick (Timer1 event) on and back,
-// pausing first; F5 ends the playback. Everything else the viewer types or
+// pausing first; T goes on live from the moment shown; F5 ends the playback. Everything else the viewer types or
 // clicks is kept from the game. The window title shows the playback, its
 // speed, or the pause and the tick shown, and the position and the length in
 // game time (from the moment the name was given).
@@ -20,9 +20,13 @@
 // plays the recording on up to the moment the viewer sees (Player::runUntil)
 // and returns; the next step comes with the next wake-up of the pace, the
 // viewer's keys or the strip. Nothing in it waits in an event loop of its own.
-// A jump on plays the recording on unseen to the moment; a jump back puts
-// the game back to its start (Player::rewind) and plays from there. On the
-// way the boxes and results are not shown, the state blocks still compared.
+// At the start the whole recording plays once unseen (the strip's marks, the
+// length, a snapshot every few seconds); a jump, back or on, puts the game
+// back to the nearest snapshot before its moment (or plays on from where it
+// stands, when that is nearer) and plays to the moment unseen. On the way
+// the boxes and results are not shown, the state blocks still compared, and
+// the window keeps its picture from before the jump. T takes the game over
+// from the moment shown (PlaybackTakeOver.cpp).
 // The playback wakes at most once a display frame, as real play does: its
 // wake-ups come from the real clock (RealClock), and each shows the events
 // played since the last as one frame. A state block that the game's state
