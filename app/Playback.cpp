@@ -25,6 +25,7 @@
 #include "Form1.h"
 #include "GameTexts.h"
 #include "Platform.h"
+#include "PlaybackLive.h"
 #include "RealClock.h"
 #include "RecordingWords.h"
 #include "ScoreFile.h"
@@ -43,6 +44,13 @@ namespace {
 constexpr auto LongestLine = static_cast<qint64>(script::LongestLine);
 // How far ← and → jump, in ms.
 constexpr long long JumpMs = 5000;
+// Played on unseen, a step gives the main loop its turn after SliceMs, and
+// the busy pointer shows once the way has taken a frame.
+constexpr qint64 SliceMs = 12;
+// How late the title's position may move on, on the wall clock, to come
+// with the next event's wake-up.
+constexpr double TitleSlackMs = 250;
+constexpr qint64 BusyAfterMs = 17;
 // Copies the user's score file to the playback's: all of a file the rating
 // window can show; of a larger one (which the window refuses with its size)
 // a file of the same size that holds only its last bytes, where a game over
@@ -212,6 +220,8 @@ QString Playback::play()
             showProblemBox(problem_);
         return problem_;
     }
+    if (readScores())
+        startScores_ = scoresNow_;
 
     // The file is read in blocks and handed on a line at a time: memory
     // stays bounded whatever it holds.
@@ -252,9 +262,34 @@ void Playback::step()
         return;
     inStep_ = true;
     disarm();
+    if (const std::optional<long long> at = std::exchange(restoreFor_, std::nullopt);
+        at && !restoreSnapshot(nearestSnapshot(*at))) {
+        inStep_ = false;
+        finish();
+        return;
+    }
+    // Between two commands, with what the last input posted delivered.
+    if (form_)
+        keepSnapshot();
     Player::Pause pause = Player::Pause::End;
+    QElapsedTimer slice;
+    slice.start();
+    bool sliceOver = false;
     for (;;) {
-        pause = player_->runUntil(playLimit());
+        // Played on unseen, the recording goes a few seconds at a time, so
+        // that snapshots are kept on the way and a long way gives the main
+        // loop its turn.
+        const long long limit = playLimit();
+        const long long chunk = hidden() ? std::min(limit, player_->nextClock() + SnapshotMs) : limit;
+        pause = player_->runUntil(chunk);
+        if (pause == Player::Pause::Clock)
+            keepSnapshot();
+        if (pause == Player::Pause::Clock && chunk < limit) {
+            if (slice.elapsed() < SliceMs)
+                continue;
+            sliceOver = true;
+            break;
+        }
         // A jump that has come to its moment goes on from there at the pace.
         if (pause == Player::Pause::Clock && target_) {
             endSkip(*target_);
@@ -263,15 +298,34 @@ void Playback::step()
         break;
     }
     inStep_ = false;
+    if (sliceOver || (pause == Player::Pause::Input && hidden())) {
+        // On across the main loop: the picture from before stays, and a way
+        // longer than a frame shows the busy pointer.
+        freeze();
+        if (!busy_ && unseenFor_.elapsed() >= BusyAfterMs) {
+            busy_ = true;
+            form_->setCursor(Qt::BusyCursor);
+        }
+        stepSoon();
+        return;
+    }
     switch (pause) {
     case Player::Pause::Input:
         // What the input posted is delivered by the main loop before the
         // next one acts, as in real play.
         stepSoon();
         return;
-    case Player::Pause::End: reachedEnd(); return;
+    case Player::Pause::End:
+        if (scanning_) {
+            endScan();
+            return;
+        }
+        thaw();
+        reachedEnd();
+        return;
     case Player::Pause::Clock: break;
     }
+    thaw();
     // The events played since the last wake-up are shown as one frame; the
     // next wake-up comes at the next event, or when the title's position
     // moves on, but not within a frame of the last.
@@ -289,8 +343,13 @@ void Playback::step()
     const auto next = static_cast<double>(player_->nextClock());
     const auto start = static_cast<double>(gameStart_);
     const double second = start + std::floor((shown - start) / 1000.0) * 1000.0 + 1000.0;
-    const double title = std::max(titleWall_ + 1000, wallBase_ + (second - clockBase_) / speed_);
-    armAt(std::min(wallBase_ + (next - clockBase_) / speed_, title));
+    const double event = wallBase_ + (next - clockBase_) / speed_;
+    double title = std::max(titleWall_ + 1000, wallBase_ + (second - clockBase_) / speed_);
+    // An event soon after the title's moment brings the title with it: no
+    // wake-up of its own for the title while the game ticks.
+    if (event <= title + TitleSlackMs)
+        title = event;
+    armAt(std::min(event, title));
 }
 
 long long Playback::playLimit() const
@@ -298,7 +357,7 @@ long long Playback::playLimit() const
     // Up to the window's showing the recording plays at once (shown() holds
     // the player at that moment); a jump, End and a jump to the next box play
     // unseen; else up to the moment the viewer sees.
-    if (!shown_ || toEnd_ || toBox_ || toTick_)
+    if (!shown_ || scanning_ || toEnd_ || toBox_ || toTick_)
         return std::numeric_limits<long long>::max();
     if (target_)
         return *target_;
@@ -330,7 +389,10 @@ void Playback::disarm()
 void Playback::timerFired(TimerId)
 {
     pace_.disable(TimerId::Timer1);
-    step();
+    if (phase_ == Phase::Live)
+        liveStep();
+    else
+        step();
 }
 
 void Playback::reachedEnd()
@@ -370,6 +432,7 @@ void Playback::stopAtProblem()
     // The board shows the moment of the stop, and so do the title and the
     // strip.
     closeBoxesAndNotes();
+    thaw();
     if (form_) {
         form_->Picture1->showFrame();
         showMoment(static_cast<double>(player_->platform().clockTime));
@@ -390,6 +453,7 @@ void Playback::finish()
     // Called from the viewer's own events too: what goes is deleted once
     // they have been handled, the game itself when play() returns.
     disarm();
+    thaw();
     closeBoxesAndNotes();
     if (QCoreApplication *app = QCoreApplication::instance())
         app->removeEventFilter(this);
@@ -412,6 +476,13 @@ void Playback::closeBoxesAndNotes()
         note->hide();
         note->deleteLater();
     }
+}
+
+void Playback::copyUserScores()
+{
+    ::unlink(copyScores_.c_str());
+    if (!where_.scoreDirectory.isEmpty())
+        copyScores(realScores_, copyScores_);
 }
 
 QString Playback::noScratchFolder(const ScratchFolder &scores)
@@ -508,6 +579,10 @@ void Playback::stopped(const PlayerStop &stop)
 
 void Playback::messageOpened(QWidget *parent, const QString &text)
 {
+    if (scanning_) {
+        markBox();
+        return;
+    }
     // A picture of the game's box: it shows what the game showed, and takes
     // neither the focus nor any input, so the viewer's keys and the strip
     // go on working while it is up.
@@ -518,17 +593,22 @@ void Playback::messageOpened(QWidget *parent, const QString &text)
     box->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     box->setFocusPolicy(Qt::NoFocus);
     boxes_.append(box);
+    markBox();
+    // A jump passes over the boxes on its way, unseen; one to the next box
+    // ends at it.
+    if (toBox_)
+        endSkip(player_->platform().clockTime);
+    if (!hidden())
+        box->show();
+}
+
+void Playback::markBox()
+{
     const long long clock = player_->platform().clockTime;
     boxTimes_.insert(clock);
     // The game's message, seen or passed over, gets its mark on the timeline.
     if (strip_ && form_ && form_->state().pending)
         strip_->markMessage(clock - player_->startClock(), form_->state().pending->message);
-    // A jump passes over the boxes on its way, unseen; one to the next box
-    // ends at it.
-    if (toBox_)
-        endSkip(clock);
-    if (!hidden())
-        box->show();
 }
 
 void Playback::messageClosed()
@@ -557,7 +637,10 @@ void Playback::shown(Form1 &form)
     gameStart_ = clock;
     wallBase_ = static_cast<double>(wall_.elapsed());
     clockBase_ = static_cast<double>(clock);
-    // From here on the recording plays at its pace.
+    // The recording plays once unseen to its end first (endScan), then from
+    // here on at its pace.
+    scanning_ = true;
+    freeze();
     player_->holdAt(clock);
     updateTitle();
 }
@@ -580,7 +663,7 @@ void Playback::showMoment(double clock)
 
 bool Playback::hidden() const
 {
-    return target_.has_value() || toBox_ || toTick_ || toEnd_;
+    return scanning_ || target_.has_value() || toBox_ || toTick_ || toEnd_;
 }
 
 void Playback::endSkip(long long clock)
@@ -608,7 +691,8 @@ void Playback::clockReached(long long clock)
 void Playback::jumpTo(long long clock)
 {
     // While End plays the rest, no jump; once it has, a jump back.
-    if (!player_ || !shown_ || inStep_ || (phase_ != Phase::Playing && phase_ != Phase::AtEnd) || viewerEnded_)
+    if (!player_ || !shown_ || inStep_ || scanning_ || (phase_ != Phase::Playing && phase_ != Phase::AtEnd) ||
+        viewerEnded_)
         return;
     if (toEnd_ && !player_->finished())
         return;
@@ -619,7 +703,9 @@ void Playback::jumpTo(long long clock)
     const long long played = player_->platform().clockTime;
     toBox_ = false;
     toTick_ = false;
-    if (clock >= played) {
+    // From the moment played to when no snapshot is nearer the target.
+    const Snapshot *from = nearestSnapshot(clock);
+    if (clock >= played && (from ? from->moment.clock : start) <= played) {
         // Forward, or back among the events not played yet.
         if (player_->finished())
             return;
@@ -632,24 +718,18 @@ void Playback::jumpTo(long long clock)
 
 void Playback::rewindTo(long long clock)
 {
-    // A jump back: the game from its start, the recording read anew, the
-    // score table as it was; the jump's target is played to unseen.
+    // A jump back (or far on): the next step puts the game, the recording's
+    // reader and the score table back to the nearest snapshot before the
+    // target, then plays to it unseen. Nothing changes before then, so that
+    // the window shows no picture on the way.
     closeBoxesAndNotes();
     toEnd_ = false;
     endResult_.clear();
     cutLine_ = 0;
     unfinishedLine_ = 0;
-    ticks_ = 0;
-    if (!where_.scoreDirectory.isEmpty()) {
-        ::unlink(copyScores_.c_str());
-        copyScores(realScores_, copyScores_);
-    }
-    if (!player_->rewind()) {
-        finish();
-        return;
-    }
     phase_ = Phase::Playing;
     target_ = clock;
+    restoreFor_ = clock;
 }
 
 long long Playback::jumpStep(int direction) const
@@ -667,6 +747,15 @@ void Playback::nextBox()
     target_.reset();
     toTick_ = false;
     toBox_ = true;
+    // On from the nearest snapshot before the next box (or the end) when it
+    // is later than the moment played to.
+    const long long played = player_->platform().clockTime;
+    const auto box = boxTimes_.upper_bound(played);
+    const Snapshot *from = nearestSnapshot(box != boxTimes_.end() ? *box : std::numeric_limits<long long>::max());
+    if (from && from->moment.clock > played) {
+        closeBoxesAndNotes();
+        restoreFor_ = from->moment.clock;
+    }
     stepSoon();
 }
 
@@ -716,11 +805,20 @@ void Playback::toEnd()
 {
     if (!player_ || !shown_ || phase_ != Phase::Playing || player_->finished())
         return;
-    // The rest plays unseen: the boxes on the way stay hidden.
+    // The rest plays unseen: the boxes on the way stay hidden. It plays from
+    // the last snapshot when that is later, with the last result passed on
+    // the way up to it.
     toEnd_ = true;
     target_.reset();
     toBox_ = false;
     toTick_ = false;
+    const long long played = player_->platform().clockTime;
+    if (!snapshots_.empty() && snapshots_.rbegin()->first > played) {
+        const Snapshot &last = snapshots_.rbegin()->second;
+        endResult_ = last.resultAt > played ? last.result : QString();
+        closeBoxesAndNotes();
+        restoreFor_ = snapshots_.rbegin()->first;
+    }
     for (const QPointer<QWidget> &box : boxes_)
         if (box)
             box->hide();
@@ -771,7 +869,10 @@ void Playback::updateTitle()
 void Playback::scoreAppended(const std::string &name, std::int16_t score)
 {
     // A jump passes over the game overs on its way; End keeps the last.
+    scoresChanged_ = true;
     const QString text = QString::fromStdString(texts::playbackScore(name, score));
+    lastResult_ = text;
+    lastResultAt_ = player_->platform().clockTime;
     if (toEnd_)
         endResult_ = text;
     else if (!hidden())
@@ -780,6 +881,8 @@ void Playback::scoreAppended(const std::string &name, std::int16_t score)
 
 void Playback::click(QPushButton *button)
 {
+    // A click in the rating window may empty the score table.
+    scoresChanged_ = true;
     button->click();
 }
 
@@ -844,6 +947,11 @@ bool Playback::noteKey(QEvent *event)
 
 void Playback::end()
 {
+    if (phase_ == Phase::Live) {
+        liveEnd();
+        finish();
+        return;
+    }
     viewerEnded_ = true;
     if (player_)
         player_->stop();
@@ -852,6 +960,16 @@ void Playback::end()
 
 bool Playback::viewerKey(int key)
 {
+    // The keys pressed while the recording is first played through act once
+    // it has been.
+    if (scanning_ && key != Qt::Key_F5) {
+        keysWaiting_.push_back(key);
+        return true;
+    }
+    if (phase_ == Phase::Live) {
+        liveKey(key);
+        return true;
+    }
     switch (key) {
     case Qt::Key_F5: end(); return true;
     case Qt::Key_Space: setPaused(!paused_); return true;
@@ -870,12 +988,15 @@ bool Playback::viewerKey(int key)
     case Qt::Key_End: toEnd(); return true;
     case Qt::Key_Period: frameStep(+1); return true;
     case Qt::Key_Comma: frameStep(-1); return true;
+    case Qt::Key_T: takeOver(); return true;
     default: return false;
     }
 }
 
 bool Playback::eventFilter(QObject *watched, QEvent *event)
 {
+    if (phase_ == Phase::Live)
+        return liveEvent(watched, event);
     // The recording's keys and clicks reach the game directly; the viewer's
     // are kept from it. The notes take the viewer's keys and clicks.
     if (isNote(watched)) {

@@ -11,7 +11,7 @@
 // start, PgDn and PgUp to the next and the previous message box, a click or
 // a drag on the timeline under the board (TimelineStrip) there; End plays
 // the rest at once; . and , step one game tick (Timer1 event) on and back,
-// pausing first; F5 ends the playback. Everything else the viewer types or
+// pausing first; T goes on live from the moment shown; F5 ends the playback. Everything else the viewer types or
 // clicks is kept from the game. The window title shows the playback, its
 // speed, or the pause and the tick shown, and the position and the length in
 // game time (from the moment the name was given).
@@ -20,9 +20,13 @@
 // plays the recording on up to the moment the viewer sees (Player::runUntil)
 // and returns; the next step comes with the next wake-up of the pace, the
 // viewer's keys or the strip. Nothing in it waits in an event loop of its own.
-// A jump on plays the recording on unseen to the moment; a jump back puts
-// the game back to its start (Player::rewind) and plays from there. On the
-// way the boxes and results are not shown, the state blocks still compared.
+// At the start the whole recording plays once unseen (the strip's marks, the
+// length, a snapshot every few seconds); a jump, back or on, puts the game
+// back to the nearest snapshot before its moment (or plays on from where it
+// stands, when that is nearer) and plays to the moment unseen. On the way
+// the boxes and results are not shown, the state blocks still compared, and
+// the window keeps its picture from before the jump. T takes the game over
+// from the moment shown (PlaybackTakeOver.cpp).
 // The playback wakes at most once a display frame, as real play does: its
 // wake-ups come from the real clock (RealClock), and each shows the events
 // played since the last as one frame. A state block that the game's state
@@ -41,9 +45,11 @@
 // playback ends when the viewer has closed the last one.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <QElapsedTimer>
@@ -94,6 +100,8 @@ public:
     // The last line played of a recording without its end mark, or of one
     // that ends while a box of the game is open; or 0.
     int unfinishedLine() const { return unfinishedLine_; }
+    // The recording of a game taken over (T), once it has begun; else empty.
+    QString takeOverFile() const { return takeOverFile_; }
 
     // PlayerFront
     bool admit(const script::Command &c) override;
@@ -118,6 +126,7 @@ private:
         Playing,  // steps play the recording on
         AtEnd,    // all is played; the notes show, a jump back plays again
         Stopped,  // an early stop; its note shows
+        Live,     // taken over: the game goes on live (PlaybackTakeOver.cpp)
         Done,     // the playback is over
     };
 
@@ -157,6 +166,8 @@ private:
     void endSkip(long long clock);
     long long lastClock();
     void closeBoxesAndNotes();
+    // A box of the game opens: its moment and its mark on the strip.
+    void markBox();
     // Shows a note, or queues it behind the one shown.
     void note(const QString &text);
     void showNote(const QString &text);
@@ -167,6 +178,85 @@ private:
     // No folder for the playback's score table could be made: the message
     // (shown when showProblem), with the system's reason.
     QString noScratchFolder(const ScratchFolder &scores);
+
+    // Snapshots (PlaybackSnapshots.cpp): the playback's state kept every
+    // few seconds of recording time, so that a jump plays on from the
+    // nearest one before its moment instead of from the start.
+    // The playback's score table at a moment: whether the file is there,
+    // and its bytes, the first size of a buffer that the snapshots after it
+    // share while the game only appends (memory grows with the table, not
+    // with the number of snapshots). Not known: as copied at the start.
+    struct Scores {
+        bool known = false;
+        bool exists = false;
+        std::shared_ptr<std::string> bytes;
+        std::size_t size = 0;
+        bool operator==(const Scores &) const = default;
+    };
+    struct Snapshot {
+        Player::Moment moment;
+        long long ticks = 0;
+        Scores scores;   // the playback's score table then
+        QString result;  // the last result before it, and its clock
+        long long resultAt = -1;
+    };
+    // Keeps a snapshot of the moment played to, unless one is near.
+    void keepSnapshot();
+    // Where a jump to clock plays on from: the latest snapshot at or before
+    // it, or null for the start.
+    const Snapshot *nearestSnapshot(long long clock) const;
+    // The playback as it was at a snapshot (null: the start); false when the
+    // game has not started.
+    bool restoreSnapshot(const Snapshot *snapshot);
+    void restoreScores(const Scores &scores);
+    // The user's score table copied anew (where the start's is too large to keep).
+    void copyUserScores();
+    // The score table as it is now, read when it has changed; false when it
+    // is too large to keep.
+    bool readScores();
+    // At the start the whole recording plays once unseen: the marks of all
+    // its boxes, its length and its snapshots are known before it shows.
+    void endScan();
+    // While a jump plays on unseen across the main loop, the window shows
+    // the picture from before it, and a busy pointer once it takes longer
+    // than a frame.
+    void freeze();
+    void thaw();
+
+    // A snapshot every 5 s of recording time, at most 2048 of them (an hour
+    // takes 720): past that every other one goes and the spacing doubles.
+    static constexpr long long SnapshotMs = 5000;
+    static constexpr std::size_t MaxSnapshots = 2048;
+    // T: the game goes on live from the moment shown, in the same window on
+    // the same platform, the real clock driving its timers and the viewer's
+    // keys its board; it is recorded to a new file beside the recording that
+    // holds the recording's lines up to the moment and the live events after
+    // (PlaybackTakeOver.cpp).
+    struct Live;
+    void takeOver();
+    void liveStep();
+    void liveKey(int key);
+    void liveBoxClosed();
+    void liveEnd(const QString &lastLine = QString());
+    bool liveEvent(QObject *watched, QEvent *event);
+    std::unique_ptr<Live> live_;
+    QString takeOverFile_;
+
+    std::map<long long, Snapshot> snapshots_;
+    long long snapshotMs_ = SnapshotMs;
+    Scores scoresNow_;
+    Scores startScores_;
+    bool scoresChanged_ = false;
+    bool scanning_ = false;
+    std::vector<int> keysWaiting_;  // the viewer's keys while the scan plays
+    // A jump plays from the nearest snapshot at or before this clock.
+    std::optional<long long> restoreFor_;
+    // The last game's result played so far, and its clock (End's note).
+    QString lastResult_;
+    long long lastResultAt_ = -1;
+    QElapsedTimer unseenFor_;
+    bool frozen_ = false;
+    bool busy_ = false;
 
     FileLocations where_;
     QString path_;

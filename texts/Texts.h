@@ -307,6 +307,21 @@ inline std::string playbackScore(const std::string &name, int score)
     return "Просмотр записи: результат «" + name + "» — " + std::to_string(score) + " " + pointsWord(score) +
            " — в файл score.dat не записан.";
 }
+// Taking over a playback (T): the game goes on live from the moment shown,
+// recorded to a new file; its results are practice and stay out of score.dat.
+inline std::string takeOverTitle(const std::string &file)
+{
+    return std::string(AppTitle) + " — игра с момента записи, в " + file + "; результат не сохраняется";
+}
+inline std::string takeOverScore(const std::string &name, int score)
+{
+    return "Игра с момента записи: результат «" + name + "» — " + std::to_string(score) + " " + pointsWord(score) +
+           " — это тренировка, в файл score.dat он не записан.";
+}
+inline std::string takeOverNotWritten(const std::string &file, const std::string &reason)
+{
+    return "Игра с момента записи не начата: файл " + file + " не создать: " + reason + ".";
+}
 // A moment of a recording: "1:23", "1:02:03" from an hour on.
 inline std::string playbackTime(long long ms)
 {
@@ -391,7 +406,8 @@ inline constexpr const char *HelpText =
     "                  и к следующему сообщению игры, щелчок по полосе под полем —\n"
     "                  к тому месту записи (колёсико над ней — на 5 секунд),\n"
     "                  End — сразу к концу, . и , — на такт игры вперёд и назад\n"
-    "                  (и пауза),\n"
+    "                  (и пауза), T — играть самому с этого момента (в новый\n"
+    "                  файл записи рядом; результат в score.dat не попадёт),\n"
     "                  F5 — закончить просмотр; score.dat не меняется\n"
     "  --exit-at-end   вместе с --play: сообщения в конце просмотра закрываются\n"
     "                  сами через 3 секунды, и программа завершается\n"

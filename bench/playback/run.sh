@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # The playback of recordings (dotrun --play) measured from the outside, so
-# that any build with --play compares: an hour-long recording (recording.py
-# on the pellet replay's maze, whose ghosts never leave their house) shown
-# at ×8 for SECONDS in a private X session (Xvfb + openbox): the game's
-# wake-ups (voluntary context switches of all its threads), its CPU and the
-# X server's (scheduler run time) a second; then, paused, the jumps of the
-# timeline where the build has one (the title shows "position / length"):
-# → 5 s, PgDn through the whole hour to its end, ← from the end (the game
-# played again from its start to 5 s before the end), Home, and End from
-# the start (the rest at once, in every build): the wall time from the key
-# to the title (or, for End, the end note) showing the result, and the
-# game's CPU time for it.
+# that any build with --play compares, in a private X session (Xvfb +
+# openbox). Two hour-long recordings: recording.py's (the pellet replay's
+# maze, whose ghosts never leave their house: no box) and a game's with its
+# boxes (bench_game_recording of BUILD_DIR, about 800 boxes). Each shown for
+# SECONDS at ×8, and the game's at ×1: the game's wake-ups (voluntary context
+# switches of all its threads), its CPU and the X server's (scheduler run
+# time) a second. Then, paused, the jumps of the timeline (the title shows
+# "position / length"): on the first hour → 5 s, PgDn through the whole hour
+# to its end, ← from the end, Home, and End from the start; on the game's
+# hour → 5 s, End, then ←, ←, PgUp, PgUp and Home from the end: the wall time
+# from the key to the title (or, for End, the end note) showing the result,
+# and the game's CPU time for it.
 #
 #   bench/playback/run.sh [BUILD_DIR] [--before OLD_BUILD_DIR] [SECONDS] [ROUNDS]
 #
@@ -32,6 +33,9 @@ WORK="$(mktemp -d "${TMPDIR:-/tmp}/dotrun-playback.XXXXXX")"
 APP=
 trap '[ -n "$APP" ] && kill "$APP" 2>/dev/null; stop_x_session; rm -rf "$WORK"' EXIT
 python3 "$ROOT/bench/playback/recording.py" "$ROOT/tests/replay/pellet/map.dat" 3600 "$WORK/hour.rec"
+# An hour of a game with its boxes (about 800), for the jumps and the paces.
+"$BUILD/bin/bench_game_recording" "$ROOT/assets/map.dat" 3600 "$WORK/game.rec" 2>"$WORK/game.log" ||
+    { echo "no game recording: $(cat "$WORK/game.log")" >&2; exit 1; }
 start_x_session "$WORK" || exit 1
 mkdir -m 700 "$WORK/runtime" "$WORK/home"
 
@@ -42,9 +46,9 @@ now_ns() { date +%s%N; }
 title() { xdotool getwindowname "$WINDOW" 2>/dev/null; }
 notes() { xdotool search --onlyvisible --name '^Dotrun$' 2>/dev/null | wc -l; }
 
-start_play() {  # BUILD_DIR
+start_play() {  # BUILD_DIR [RECORDING]
     (cd "$WORK/home" && exec env HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/runtime" QT_QPA_PLATFORM=xcb \
-        "$1/bin/dotrun" --play "$WORK/hour.rec" >"$WORK/play.log" 2>&1) &
+        "$1/bin/dotrun" --play "$WORK/${2:-hour.rec}" >"$WORK/play.log" 2>&1) &
     APP=$!
     wait_for 20 sh -c "xdotool search --onlyvisible --name 'просмотр записи' >/dev/null" ||
         { echo "no playback window: $(cat "$WORK/play.log")" >&2; exit 1; }
@@ -72,21 +76,29 @@ title_is_not() { [ "$(title)" != "$1" ]; }
 title_has() { title | grep -q -- "$1"; }
 note_shown() { [ "$(notes)" -gt 0 ]; }
 
+# pace BUILD_DIR RECORDING SPEED_KEY LABEL: the wake-ups and the CPU a
+# second while the recording plays at that speed for SECONDS.
+pace() {
+    start_play "$1" "$2"
+    [ -n "$3" ] && xdotool key "$3"
+    sleep 1
+    local xpid=${X_PIDS[0]} w0 c0 x0 t0 w1 c1 x1 t1
+    w0=$(wakeups "$APP") c0=$(runtime "$APP") x0=$(runtime "$xpid") t0=$(now_ns)
+    sleep "$SECONDS_AT_8"
+    w1=$(wakeups "$APP") c1=$(runtime "$APP") x1=$(runtime "$xpid") t1=$(now_ns)
+    awk -v r="$r" -v b="$b" -v l="$4" -v w=$((w1 - w0)) -v c=$((c1 - c0)) -v x=$((x1 - x0)) -v t=$((t1 - t0)) 'BEGIN {
+        printf "round %s %-6s %s: %.1f wake-ups a second, game %.2f %% + X %.2f %% of a core\n",
+               r, b, l, w / (t / 1e9), 100 * c / t, 100 * x / t }' | tee -a "$WORK/paces"
+    stop_play
+}
+
 for r in $(seq "$ROUNDS"); do
     for b in "${builds[@]}"; do
         dir=$BUILD
         [ "$b" = before ] && dir=$BEFORE
-        start_play "$dir"
-        xdotool key 8
-        sleep 1
-        xpid=${X_PIDS[0]}
-        w0=$(wakeups "$APP") c0=$(runtime "$APP") x0=$(runtime "$xpid") t0=$(now_ns)
-        sleep "$SECONDS_AT_8"
-        w1=$(wakeups "$APP") c1=$(runtime "$APP") x1=$(runtime "$xpid") t1=$(now_ns)
-        awk -v r="$r" -v b="$b" -v w=$((w1 - w0)) -v c=$((c1 - c0)) -v x=$((x1 - x0)) -v t=$((t1 - t0)) 'BEGIN {
-            printf "round %s %-6s x8: %.0f wake-ups a second, game %.2f %% + X %.2f %% of a core\n",
-                   r, b, w / (t / 1e9), 100 * c / t, 100 * x / t }' | tee -a "$WORK/x8"
-        stop_play
+        pace "$dir" hour.rec 8 x8-synthetic
+        pace "$dir" game.rec 8 x8-game
+        pace "$dir" game.rec "" x1-game
         # The jumps, paused.
         start_play "$dir"
         xdotool key space
@@ -106,23 +118,39 @@ for r in $(seq "$ROUNDS"); do
         start_play "$dir"
         echo "round $r $b end-from-start $(timed_key End note_shown)" | tee -a "$WORK/jumps"
         stop_play
+        # The game's hour, paused: End, then back from the end by ←, PgUp
+        # (the box before), Home.
+        start_play "$dir" game.rec
+        xdotool key space
+        wait_for 5 title_has 'пауза' || { echo "Space does not pause" >&2; exit 1; }
+        before=$(title)
+        echo "round $r $b game-right $(timed_key Right title_is_not "$before")" | tee -a "$WORK/jumps"
+        echo "round $r $b game-end $(timed_key End note_shown)" | tee -a "$WORK/jumps"
+        sleep 0.3
+        for k in Left Left Prior Prior Home; do
+            before=$(title)
+            echo "round $r $b game-$k $(timed_key $k title_is_not "$before")" | tee -a "$WORK/jumps"
+        done
+        stop_play
     done
 done
 
 median() { sort -n | awk '{ a[NR] = $1 } END { print (NR ? a[int((NR + 1) / 2)] : "-") }'; }
 echo
-echo "| ×8, medians of $ROUNDS | wake-ups a second | game CPU | X server CPU |"
-echo "|---|---:|---:|---:|"
-for b in "${builds[@]}"; do
-    printf '| %s | %s | %s %% | %s %% |\n' "$b" \
-        "$(awk -v b="$b" '$3 == b { print $5 }' "$WORK/x8" | median)" \
-        "$(awk -v b="$b" '$3 == b { print $10 }' "$WORK/x8" | median)" \
-        "$(awk -v b="$b" '$3 == b { print $14 }' "$WORK/x8" | median)"
+echo "| Pace, medians of $ROUNDS | build | wake-ups a second | game CPU | X server CPU |"
+echo "|---|---|---:|---:|---:|"
+for l in x8-synthetic x8-game x1-game; do
+    for b in "${builds[@]}"; do
+        printf '| %s | %s | %s | %s %% | %s %% |\n' "$l" "$b" \
+            "$(awk -v b="$b" -v l="$l:" '$3 == b && $4 == l { print $5 }' "$WORK/paces" | median)" \
+            "$(awk -v b="$b" -v l="$l:" '$3 == b && $4 == l { print $10 }' "$WORK/paces" | median)" \
+            "$(awk -v b="$b" -v l="$l:" '$3 == b && $4 == l { print $14 }' "$WORK/paces" | median)"
+    done
 done
 echo
 echo "| Jump in the hour, medians of $ROUNDS (wall ms / game CPU ms) | ${builds[*]} |"
 echo "|---|$(printf -- '---:|%.0s' "${builds[@]}")"
-for j in right pgdn-to-end left-from-end home end-from-start; do
+for j in right pgdn-to-end left-from-end home end-from-start game-right game-end game-Left game-Prior game-Home; do
     row="| $j |"
     for b in "${builds[@]}"; do
         wall=$(awk -v b="$b" -v j="$j" '$3 == b && $4 == j { print $5 / 1000 }' "$WORK/jumps" | median)

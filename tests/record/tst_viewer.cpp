@@ -11,7 +11,8 @@
 //    board that dotrun-replay shows for the recording cut at that moment;
 //  - . and , step one tick of the game on and back, onto the same boards;
 //  - a recording cut inside a line or a state block, or ended with a box
-//    open, plays to its last whole event and says that it stops there.
+//    open, plays to its last whole event and says that it stops there;
+//  - the strip marks every box of the recording from the start.
 #include <functional>
 
 #include <QRegularExpression>
@@ -323,6 +324,7 @@ private slots:
     void stoppedRecordings_data();
     void stoppedRecordings();
     void longLinesAreBounded();
+    void marksTheWholeRecordingAtOnce();
 };
 
 // PgDn lands on the first lost life, Space pauses there; a click on the
@@ -656,6 +658,40 @@ void TestViewer::longLinesAreBounded()
     const QString err = QString::fromUtf8(replay.readAllStandardError());
     QCOMPARE(replay.exitCode(), 2);
     QVERIFY2(err.contains("line 5") && err.contains("longer than"), qPrintable(err.left(200)));
+}
+
+// As soon as the playback shows its start, the strip marks every box of
+// the recording where it opened: two lost lives, then the game over.
+void TestViewer::marksTheWholeRecordingAtOnce()
+{
+    const QByteArray bytes = capture();
+    const long long start = nameClock(bytes);
+    QList<long long> boxes;
+    long long clock = 0;
+    for (const QByteArray &line : bytes.split('\n')) {
+        if (line.startsWith("at "))
+            clock = line.mid(3).toLongLong();
+        else if (line == "box")
+            boxes << clock - start;
+    }
+    QCOMPARE(boxes.size(), 3);
+    std::vector<TimelineStrip::Mark> marks;
+    QString title;
+    const Viewed v = view(bytes, [&](int) {
+        Form1 *form = gameWindow();
+        if (!form || !marks.empty())
+            return;
+        title = form->windowTitle();
+        marks = form->findChild<TimelineStrip *>()->marks();
+        press(form, Qt::Key_F5);
+    });
+    QVERIFY(!v.watchdog);
+    QVERIFY2(title.contains(QStringLiteral(", 0:00 / 0:09")), qPrintable(title));
+    QCOMPARE(marks.size(), std::size_t{3});
+    for (std::size_t k = 0; k < marks.size(); ++k) {
+        QCOMPARE(marks[k].at, boxes[static_cast<qsizetype>(k)]);
+        QCOMPARE(marks[k].kind, k < 2 ? TimelineStrip::Mark::LifeLost : TimelineStrip::Mark::GameOver);
+    }
 }
 
 QTEST_MAIN(TestViewer)

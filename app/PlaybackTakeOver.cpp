@@ -1,0 +1,303 @@
+// Taking over a playback: the game goes on live from the moment shown.
+// The recording's game state is the live game's: the same window and
+// platform, now with the real clock driving the timers (each event taken at
+// the moment it is due, as a real game takes them) and the viewer's keys
+// reaching the board. The new recording is the recording's lines up to the
+// moment, then the live events in the recording's own format, so that it
+// plays back like any recording; its game overs go to the playback's copy
+// of the score table, never to the player's score.dat.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <limits>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWindow>
+
+#include "BoardView.h"
+#include "Form1.h"
+#include "Game.h"
+#include "PlaybackLive.h"
+#include "StateDump.h"
+#include "Texts.h"
+#include "TimelineStrip.h"
+
+namespace dotrun {
+
+namespace {
+
+// The board keys a live game takes from the viewer.
+int boardKeyOf(int key)
+{
+    switch (key) {
+    case Qt::Key_Left: return VkLeft;
+    case Qt::Key_Up: return VkUp;
+    case Qt::Key_Right: return VkRight;
+    case Qt::Key_Down: return VkDown;
+    case Qt::Key_F2: return VkF2;
+    case Qt::Key_F3: return VkF3;
+    case Qt::Key_F5: return VkF5;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+void Playback::Live::write(const QString &line)
+{
+    file.write(line.toUtf8() + '\n');
+}
+
+void Playback::Live::event(const QString &line)
+{
+    if (clock != lastAt)
+        write(QStringLiteral("at %1").arg(clock));
+    lastAt = clock;
+    write(line);
+}
+
+void Playback::Live::drawn()
+{
+    if (values.isEmpty())
+        return;
+    write(QStringLiteral("rand ") + values.join(u' '));
+    values.clear();
+    // Every event is on disk as soon as it has happened.
+    file.flush();
+}
+
+bool Playback::Live::boxOpened(QWidget *parent, const QString &text, bool game)
+{
+    if (!game)
+        return true;
+    drawn();
+    write(QStringLiteral("# message: ") + text);
+    write(QStringLiteral("box"));
+    file.flush();
+    // A box the player closes, as in the game; the timers go on meanwhile.
+    auto *dialog = new MessageDialog(text, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::NonModal);
+    QObject::connect(dialog, &QDialog::finished, &playback, [this] { playback.liveBoxClosed(); });
+    box = dialog;
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    return false;
+}
+
+void Playback::Live::scoreAppended(const std::string &name, std::int16_t score)
+{
+    playback.note(QString::fromStdString(texts::takeOverScore(name, score)));
+}
+
+float Playback::Live::randomsExhausted()
+{
+    // Written as the recording's values are, so that a playback reads back
+    // exactly the value drawn.
+    values << script::randomText(std::uniform_real_distribution<float>(0.0f, 1.0f)(random));
+    return script::readRandom(values.last()).value_or(0.0f);
+}
+
+void Playback::Live::programExited()
+{
+    playback.liveEnd();
+}
+
+void Playback::takeOver()
+{
+    // From a moment the recording has played to and left quiet: no jump on
+    // the way, no box of the game or rating window open, the game not ended.
+    if (!player_ || !form_ || !shown_ || inStep_ || hidden() || viewerEnded_ ||
+        (phase_ != Phase::Playing && phase_ != Phase::AtEnd) || player_->exited() || !boxes_.isEmpty() ||
+        form_->ratingWindow() || form_->state().pending)
+        return;
+    const long long clock = std::max(static_cast<long long>(std::ceil(shownClock())), player_->platform().clockTime);
+    const script::Command *next = reader_->peek();
+    // The lines before the next command (at the end: all but a line the
+    // game was writing when it stopped).
+    const int lines = next ? next->line - 1 : cutLine_ > 0 ? cutLine_ - 1 : std::numeric_limits<int>::max();
+
+    // Beside the recording: NAME-from-M-SS.rec, or with -2, -3... after it.
+    const QFileInfo original(path_);
+    const QString stem = original.completeBaseName() + QStringLiteral("-from-") +
+                         QString::fromStdString(texts::playbackTime(clock - gameStart_)).replace(u':', u'-');
+    auto live = std::make_unique<Live>(*this);
+    int fd = -1;
+    QString path;
+    for (int k = 1; fd < 0 && k < 1000; ++k) {
+        path =
+            original.dir().filePath(stem + (k > 1 ? QStringLiteral("-%1").arg(k) : QString()) + QStringLiteral(".rec"));
+        fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0 || !live->file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        const int err = errno;
+        if (fd >= 0)
+            ::close(fd);
+        note(QString::fromStdString(texts::takeOverNotWritten(path.toStdString(), texts::systemReason(err))));
+        return;
+    }
+    // The recording's lines up to the moment (without an end mark: the
+    // game goes on).
+    QFile in(path_);
+    if (in.open(QIODevice::ReadOnly)) {
+        for (int n = 1; n <= lines && !in.atEnd(); ++n) {
+            QByteArray line = in.readLine(static_cast<qint64>(script::LongestLine) + 2);
+            if (line.endsWith('\n'))
+                line.chop(1);
+            if (line.endsWith('\r'))
+                line.chop(1);
+            if (line != script::EndMark)
+                live->file.write(line + '\n');
+        }
+    }
+    live->file.flush();
+
+    closeBoxesAndNotes();
+    disarm();
+    thaw();
+    setPaused(false);
+    phase_ = Phase::Live;
+    takeOverFile_ = path;
+    live->base = live->clock = clock;
+    live->lastAt = -1;
+    live->prefixClock = player_->platform().clockTime;
+    live->wallBase = static_cast<double>(wall_.elapsed());
+    player_->platform().setListener(live.get());
+    live_ = std::move(live);
+    form_->setWindowTitle(QString::fromStdString(texts::takeOverTitle(QFileInfo(path).fileName().toStdString())));
+    // The window as in play: no strip under the board.
+    if (strip_) {
+        strip_->hide();
+        form_->resize(form_->width(), form_->height() - TimelineStrip::Room);
+    }
+    form_->Picture1->setFocus();
+    liveStep();
+}
+
+void Playback::liveStep()
+{
+    if (phase_ != Phase::Live || !live_ || live_->ended)
+        return;
+    Live &live = *live_;
+    VirtualPlatform &platform = player_->platform();
+    live.clock = std::max(live.clock, live.base + static_cast<long long>(wall_.elapsed() - live.wallBase));
+    platform.setClockTime(live.clock);
+    // Every timer due by now, each as the real clock takes it.
+    while (phase_ == Phase::Live) {
+        const std::optional<TimerId> due = form_->state().timers.firstDue(live.clock);
+        if (!due)
+            break;
+        live.event(QStringLiteral("fire %1").arg(static_cast<int>(*due)));
+        platform.fire(*due);
+        live.drawn();
+    }
+    if (phase_ != Phase::Live)
+        return;
+    form_->Picture1->showFrame();
+    if (const std::optional<long long> next = form_->state().timers.nextDue())
+        armAt(live.wallBase + static_cast<double>(*next - live.base));
+}
+
+void Playback::liveKey(int key)
+{
+    const int vk = boardKeyOf(key);
+    if (!vk || !live_)
+        return;
+    // The timers due by now come first, as the real clock takes them.
+    liveStep();
+    if (!live_ || live_->ended)
+        return;
+    Live &live = *live_;
+    const QString line = QStringLiteral("board ") + script::boardKeyName(vk);
+    if (vk == VkF5) {
+        // The game ends: its last state, then the key, as the game's own
+        // recordings end.
+        liveEnd(line);
+        form_->boardKey(vk);
+        return;
+    }
+    live.event(line);
+    form_->boardKey(vk);
+    if (!live_)
+        return;  // F5 ended the game
+    live.drawn();
+    liveStep();
+}
+
+void Playback::liveBoxClosed()
+{
+    if (!live_ || !live_->box)
+        return;
+    Live &live = *live_;
+    live.box.clear();
+    live.clock = std::max(live.clock, live.base + static_cast<long long>(wall_.elapsed() - live.wallBase));
+    player_->platform().setClockTime(live.clock);
+    live.event(QStringLiteral("close"));
+    player_->platform().closeMessage();
+    if (!live_)
+        return;
+    live.drawn();
+    form_->Picture1->setFocus();
+    liveStep();
+}
+
+void Playback::liveEnd(const QString &lastLine)
+{
+    if (!live_ || live_->ended)
+        return;
+    Live &live = *live_;
+    live.ended = true;
+    live.drawn();
+    // The game's last state (at the last event's clock, which a playback
+    // reads it at), the last event, then the end mark.
+    live.write(QStringLiteral("# state (end):"));
+    for (const QString &line : stateDump(form_->state(), live.lastAt < 0 ? live.prefixClock : live.lastAt))
+        live.write(QStringLiteral("# ") + line);
+    if (!lastLine.isEmpty())
+        live.event(lastLine);
+    live.write(QString::fromLatin1(script::EndMark));
+    live.file.close();
+    if (live.box)
+        live.box->close();
+    player_->platform().setListener(nullptr);
+    viewerEnded_ = true;
+    QTimer::singleShot(0, this, &Playback::finish);
+}
+
+bool Playback::liveEvent(QObject *watched, QEvent *event)
+{
+    // The game's box and the notes take their own keys and clicks.
+    if (const auto *widget = qobject_cast<const QWidget *>(watched);
+        (live_ && live_->box && widget && widget->window() == live_->box) || isNote(watched))
+        return isNote(watched) && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+                   ? noteKey(event)
+                   : false;
+    if (live_ && live_->box && watched == static_cast<const QObject *>(live_->box->windowHandle()))
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (!static_cast<QKeyEvent *>(event)->isAutoRepeat())
+            liveKey(static_cast<QKeyEvent *>(event)->key());
+        return true;
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel: return true;
+    case QEvent::Close:
+        if (form_ && watched == form_)
+            liveEnd();
+        return false;
+    default: return false;
+    }
+}
+
+}  // namespace dotrun
