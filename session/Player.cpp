@@ -44,7 +44,7 @@ Player::~Player()
 void Player::stopped(const driver::Stop &stop)
 {
     PlayerStop why;
-    why.kind = static_cast<PlayerStop::Kind>(stop.kind);
+    why.kind = stop.kind;
     why.command = ScriptInputs::command(stop.input);
     why.clock = stop.clock;
     why.level = stop.level;

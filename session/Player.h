@@ -65,45 +65,12 @@ namespace dotrun {
 class Form1;
 
 // Why the player stopped before the end of its input.
-struct PlayerStop {
-    enum Kind {
-        // The script is wrong.
-        Syntax,  // the command's own fault (command.fault)
-        NameTwice,
-        BeforeName,
-        ClockBack,
-        WaitOnRecordedClock,
-        FireWithoutClock,
-        MazeAfterStart,
-        NoSuchButton,
-        RatingClosed,
-        ImageNotWritten,
-        // The generator was asked for a value the script does not give.
-        NoRandom,
-        // The game went another way than the recording says.
-        TimerNotDue,
-        UnexpectedBox,
-        NoBox,
-        CloseWithoutBox,
-        StateDiffers,
-        // The recording's maze block is no sound level file (level says why).
-        MazeNotALevel,
-        // Not faults: the game stopped recording, and all the recording's
-        // whole events have played, up to command.
-        Unfinished,    // the recording promised an end mark and ends without it
-        Cut,           // its last line (command) is cut off, or it ends inside a state block
-        StoppedInBox,  // it ends while a message box of the game is open
-    };
-    Kind kind = Syntax;
+struct PlayerStop : driver::StopKind {
     script::Command command;  // the line it is about (StateDiffers: the block's line that differs)
     long long clock = 0;      // TimerNotDue: the clock
     QString recorded;         // StateDiffers: the first line that differs,
     QString played;           // as recorded and as played
     LevelResult level;        // MazeNotALevel: the fault, in the block's own lines
-
-    // Whether the recording simply stops here (the game stopped recording):
-    // all that it holds has played.
-    bool recordingStops() const { return kind == Unfinished || kind == Cut || kind == StoppedInBox; }
 };
 
 // What differs between the front ends.
@@ -169,21 +136,9 @@ public:
     // Nothing more is played (F5 of a viewer, the window closed).
     void stop() { driver_.stop(); }
     // The playing state as a plain value: the game, the generator's values
-    // to come, the recorded clock, the boxes open, the player's own counters
-    // and where the reader stands (PlayerMoment.cpp).
-    struct Moment {
-        GameState game;
-        std::deque<float> randoms;
-        long long clock = 0;
-        bool recordedClock = false;
-        bool exited = false;
-        std::vector<bool> boxes;
-        script::Command current;
-        bool ended = false;
-        bool halted = false;
-        bool atEnd = false;
-        script::Reader::Position reader;
-    };
+    // to come, the recorded clock, the boxes open, the driver's own state
+    // and where the reader stands (the driver's moment, PlayerMoment.cpp).
+    using Moment = driver::SessionDriver::Moment;
     // The moment now, taken between two commands (after runUntil returns).
     // Nothing before the game has started, while a rating window is open
     // (its window is no part of the state) or a record is being saved, or
@@ -248,8 +203,6 @@ private:
     std::unique_ptr<Form1> form_;
     driver::SessionDriver driver_;
     // The driver's start moment in the player's terms, once asked for.
-    mutable std::optional<Moment> startMoment_;
-    mutable const driver::SessionDriver::Moment *startMomentOf_ = nullptr;
     // The box being opened, as the window gave it.
     QWidget *boxParent_ = nullptr;
     QString boxText_;

@@ -45,8 +45,9 @@
 
 namespace dotrun::driver {
 
-// Why the driver stopped before the end of its input.
-struct Stop {
+// The kinds of stop before the end of the input, which the driver and
+// its fronts report alike.
+struct StopKind {
     enum Kind {
         // The input is wrong.
         Syntax,  // the input's own fault
@@ -76,13 +77,19 @@ struct Stop {
         StoppedInBox,  // it ends while a message box of the game is open
     };
     Kind kind = Syntax;
+
+    // Whether the recording simply stops here (the game stopped recording):
+    // all that it holds has played.
+    bool recordingStops() const { return kind == Unfinished || kind == Cut || kind == StoppedInBox; }
+};
+
+// Why the driver stopped before the end of its input.
+struct Stop : StopKind {
     Input input;           // the input it is about (StateDiffers: on the line that differs)
     long long clock = 0;   // TimerNotDue: the clock
     std::size_t line = 0;  // StateDiffers: the index of the first line that differs
     std::string played;    // StateDiffers: that line as played
     LevelResult level;     // MazeNotALevel: the fault
-
-    bool recordingStops() const { return kind == Unfinished || kind == Cut || kind == StoppedInBox; }
 };
 
 // What a front shows and reports.
