@@ -2,14 +2,13 @@
 // is recorded to and the platform's listener while it runs.
 #pragma once
 
-#include <random>
-
 #include <QFile>
 #include <QPointer>
 #include <QStringList>
 
 #include "Dialogs.h"
 #include "Playback.h"
+#include "Random.h"
 #include "VirtualPlatform.h"
 
 namespace dotrun {
@@ -30,7 +29,7 @@ struct Playback::Live : VirtualPlatform::Listener {
     Playback &playback;
     QFile file;
     QStringList values;
-    std::mt19937 random{std::random_device{}()};
+    Generator random;
     long long clock = 0;          // the game's clock now
     long long lastAt = -1;        // the last at line written
     long long prefixClock = 0;    // the recording's clock where it was taken over

@@ -21,31 +21,13 @@
 #include "BoardView.h"
 #include "Form1.h"
 #include "Game.h"
+#include "Keys.h"
 #include "PlaybackLive.h"
 #include "StateDump.h"
 #include "Texts.h"
 #include "TimelineStrip.h"
 
 namespace dotrun {
-
-namespace {
-
-// The board keys a live game takes from the viewer.
-int boardKeyOf(int key)
-{
-    switch (key) {
-    case Qt::Key_Left: return VkLeft;
-    case Qt::Key_Up: return VkUp;
-    case Qt::Key_Right: return VkRight;
-    case Qt::Key_Down: return VkDown;
-    case Qt::Key_F2: return VkF2;
-    case Qt::Key_F3: return VkF3;
-    case Qt::Key_F5: return VkF5;
-    default: return 0;
-    }
-}
-
-}  // namespace
 
 void Playback::Live::write(const QString &line)
 {
@@ -99,7 +81,7 @@ float Playback::Live::randomsExhausted()
 {
     // Written as the recording's values are, so that a playback reads back
     // exactly the value drawn.
-    values << script::randomText(std::uniform_real_distribution<float>(0.0f, 1.0f)(random));
+    values << script::randomText(random.next());
     return script::readRandom(values.last()).value_or(0.0f);
 }
 
@@ -169,6 +151,9 @@ void Playback::takeOver()
     live->lastAt = -1;
     live->prefixClock = player_->platform().clockTime;
     live->wallBase = static_cast<double>(wall_.elapsed());
+    // The game draws on as the real program does: the game's own generator,
+    // seeded from the clock.
+    live->random.reseedFromClock();
     player_->platform().setListener(live.get());
     live_ = std::move(live);
     form_->setWindowTitle(QString::fromStdString(texts::takeOverTitle(QFileInfo(path).fileName().toStdString())));
@@ -207,9 +192,10 @@ void Playback::liveStep()
 
 void Playback::liveKey(int key)
 {
-    const int vk = boardKeyOf(key);
-    if (!vk || !live_)
+    const BoardKey *board = boardKeyForQtKey(key);
+    if (!board || !live_)
         return;
+    const int vk = board->virtualKey;
     // The timers due by now come first, as the real clock takes them.
     liveStep();
     if (!live_ || live_->ended)
