@@ -3,8 +3,9 @@
 // platform, now with the real clock driving the timers (each event taken at
 // the moment it is due, as a real game takes them) and the viewer's keys
 // reaching the board. The new recording is the recording's lines up to the
-// moment, then the live events in the recording's own format, so that it
-// plays back like any recording; its game overs go to the playback's copy
+// moment, then the live game's, which the game's recorder writes from the
+// window's tap as it does for any game, so that it plays back like any
+// recording; its game overs go to the playback's copy
 // of the score table, never to the player's score.dat.
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,43 +24,19 @@
 #include "Game.h"
 #include "Keys.h"
 #include "PlaybackLive.h"
-#include "StateDump.h"
 #include "Texts.h"
 #include "TimelineStrip.h"
 
 namespace dotrun {
 
-void Playback::Live::write(const QString &line)
-{
-    file.write(line.toUtf8() + '\n');
-}
-
-void Playback::Live::event(const QString &line)
-{
-    if (clock != lastAt)
-        write(QStringLiteral("at %1").arg(clock));
-    lastAt = clock;
-    write(line);
-}
-
-void Playback::Live::drawn()
-{
-    if (values.isEmpty())
-        return;
-    write(QStringLiteral("rand ") + values.join(u' '));
-    values.clear();
-    // Every event is on disk as soon as it has happened.
-    file.flush();
-}
-
 bool Playback::Live::boxOpened(QWidget *parent, const QString &text, bool game)
 {
-    if (!game)
+    if (!game) {
+        // Nothing waits for it (a score file or the recording that cannot
+        // be written): it shows as a note.
+        playback.note(text);
         return true;
-    drawn();
-    write(QStringLiteral("# message: ") + text);
-    write(QStringLiteral("box"));
-    file.flush();
+    }
     // A box the player closes, as in the game; the timers go on meanwhile.
     auto *dialog = new MessageDialog(text, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -79,10 +56,7 @@ void Playback::Live::scoreAppended(const std::string &name, std::int16_t score)
 
 float Playback::Live::randomsExhausted()
 {
-    // Written as the recording's values are, so that a playback reads back
-    // exactly the value drawn.
-    values << script::randomText(random.next());
-    return script::readRandom(values.last()).value_or(0.0f);
+    return random.next();
 }
 
 void Playback::Live::programExited()
@@ -108,7 +82,6 @@ void Playback::takeOver()
     const QFileInfo original(path_);
     const QString stem = original.completeBaseName() + QStringLiteral("-from-") +
                          QString::fromStdString(texts::playbackTime(clock - gameStart_)).replace(u':', u'-');
-    auto live = std::make_unique<Live>(*this);
     int fd = -1;
     QString path;
     for (int k = 1; fd < 0 && k < 1000; ++k) {
@@ -118,7 +91,8 @@ void Playback::takeOver()
         if (fd < 0 && errno != EEXIST)
             break;
     }
-    if (fd < 0 || !live->file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+    QFile prefix;
+    if (fd < 0 || !prefix.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
         const int err = errno;
         if (fd >= 0)
             ::close(fd);
@@ -136,10 +110,10 @@ void Playback::takeOver()
             if (line.endsWith('\r'))
                 line.chop(1);
             if (line != script::EndMark)
-                live->file.write(line + '\n');
+                prefix.write(line + '\n');
         }
     }
-    live->file.flush();
+    prefix.close();
 
     closeBoxesAndNotes();
     disarm();
@@ -147,13 +121,16 @@ void Playback::takeOver()
     setPaused(false);
     phase_ = Phase::Live;
     takeOverFile_ = path;
+    auto live = std::make_unique<Live>(*this);
     live->base = live->clock = clock;
-    live->lastAt = -1;
-    live->prefixClock = player_->platform().clockTime;
     live->wallBase = static_cast<double>(wall_.elapsed());
     // The game draws on as the real program does: the game's own generator,
     // seeded from the clock.
     live->random.reseedFromClock();
+    // The recording goes on from the prefix, written from the window's tap
+    // as a real game's is.
+    live->recorder.resume(fd, path, player_->platform().clockTime);
+    live->recorder.watch(*form_);
     player_->platform().setListener(live.get());
     live_ = std::move(live);
     form_->setWindowTitle(QString::fromStdString(texts::takeOverTitle(QFileInfo(path).fileName().toStdString())));
@@ -179,9 +156,7 @@ void Playback::liveStep()
         const std::optional<TimerId> due = form_->state().timers.firstDue(live.clock);
         if (!due)
             break;
-        live.event(QStringLiteral("fire %1").arg(static_cast<int>(*due)));
         platform.fire(*due);
-        live.drawn();
     }
     if (phase_ != Phase::Live)
         return;
@@ -195,25 +170,13 @@ void Playback::liveKey(int key)
     const BoardKey *board = boardKeyForQtKey(key);
     if (!board || !live_)
         return;
-    const int vk = board->virtualKey;
     // The timers due by now come first, as the real clock takes them.
     liveStep();
     if (!live_ || live_->ended)
         return;
-    Live &live = *live_;
-    const QString line = QStringLiteral("board ") + script::boardKeyName(vk);
-    if (vk == VkF5) {
-        // The game ends: its last state, then the key, as the game's own
-        // recordings end.
-        liveEnd(line);
-        form_->boardKey(vk);
-        return;
-    }
-    live.event(line);
-    form_->boardKey(vk);
-    if (!live_)
+    form_->boardKey(board->virtualKey);
+    if (!live_ || live_->ended)
         return;  // F5 ended the game
-    live.drawn();
     liveStep();
 }
 
@@ -225,31 +188,24 @@ void Playback::liveBoxClosed()
     live.box.clear();
     live.clock = std::max(live.clock, live.base + static_cast<long long>(wall_.elapsed() - live.wallBase));
     player_->platform().setClockTime(live.clock);
-    live.event(QStringLiteral("close"));
     player_->platform().closeMessage();
-    if (!live_)
+    if (!live_ || live_->ended)
         return;
-    live.drawn();
     form_->Picture1->setFocus();
     liveStep();
 }
 
-void Playback::liveEnd(const QString &lastLine)
+void Playback::liveEnd()
 {
     if (!live_ || live_->ended)
         return;
     Live &live = *live_;
     live.ended = true;
-    live.drawn();
-    // The game's last state (at the last event's clock, which a playback
-    // reads it at), the last event, then the end mark.
-    live.write(QStringLiteral("# state (end):"));
-    for (const QString &line : stateDump(form_->state(), live.lastAt < 0 ? live.prefixClock : live.lastAt))
-        live.write(QStringLiteral("# ") + line);
-    if (!lastLine.isEmpty())
-        live.event(lastLine);
-    live.write(QString::fromLatin1(script::EndMark));
-    live.file.close();
+    // The game's last state and the end mark, unless the game's own end
+    // (F5, Exit) has written them.
+    live.recorder.finish();
+    if (form_)
+        form_->setTap(nullptr);
     if (live.box)
         live.box->close();
     player_->platform().setListener(nullptr);
