@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -21,6 +22,7 @@
 
 #include "BoardView.h"
 #include "Form1.h"
+#include "Form2.h"
 #include "Game.h"
 #include "Keys.h"
 #include "PlaybackLive.h"
@@ -223,6 +225,36 @@ bool Playback::liveEvent(QObject *watched, QEvent *event)
                    : false;
     if (live_ && live_->box && watched == static_cast<const QObject *>(live_->box->windowHandle()))
         return false;
+    const bool mouse = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+                       event->type() == QEvent::MouseButtonDblClick;
+    const bool click = event->type() == QEvent::MouseButtonRelease;
+    // The rating window takes its own keys and clicks, as in a game, the
+    // timers due by then coming first.
+    if (QWidget *rating = form_ ? form_->ratingWindow() : nullptr) {
+        const auto *widget = qobject_cast<const QWidget *>(watched);
+        if ((widget && widget->window() == rating) || watched == static_cast<const QObject *>(rating->windowHandle())) {
+            if (click || event->type() == QEvent::KeyPress || event->type() == QEvent::Close)
+                liveStep();
+            return false;
+        }
+    }
+    // So do the game window's buttons, unless the game's box is open (a
+    // game's box keeps them from the player): the window's own handle
+    // passes the mouse on to the widget under it, where the rest stops.
+    if (mouse && form_ && !(live_ && live_->box)) {
+        if (watched == static_cast<const QObject *>(form_->windowHandle()))
+            return false;
+        if (const auto *button = qobject_cast<const QAbstractButton *>(watched); button && button->window() == form_) {
+            if (click) {
+                liveStep();
+                if (!live_ || live_->ended)
+                    return true;
+                // The timers as the command has left them.
+                QTimer::singleShot(0, this, &Playback::liveStep);
+            }
+            return false;
+        }
+    }
     switch (event->type()) {
     case QEvent::KeyPress:
         if (!static_cast<QKeyEvent *>(event)->isAutoRepeat())
