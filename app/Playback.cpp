@@ -133,6 +133,8 @@ Playback::~Playback()
     closeBoxesAndNotes();
     if (pacer_)
         pacer_->detach();
+    // A live game's recorder leaves the window before the game goes.
+    live_.reset();
     player_.reset();
 }
 

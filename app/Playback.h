@@ -237,7 +237,7 @@ private:
     void liveStep();
     void liveKey(int key);
     void liveBoxClosed();
-    void liveEnd(const QString &lastLine = QString());
+    void liveEnd();
     bool liveEvent(QObject *watched, QEvent *event);
     std::unique_ptr<Live> live_;
     QString takeOverFile_;

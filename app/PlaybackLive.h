@@ -1,26 +1,19 @@
-// The live game of a playback taken over (Playback::takeOver): the file it
-// is recorded to and the platform's listener while it runs.
+// The live game of a playback taken over (Playback::takeOver): its recorder
+// and the platform's listener while it runs.
 #pragma once
 
-#include <random>
-
-#include <QFile>
 #include <QPointer>
-#include <QStringList>
 
 #include "Dialogs.h"
 #include "Playback.h"
+#include "Random.h"
+#include "Recorder.h"
 #include "VirtualPlatform.h"
 
 namespace dotrun {
 
 struct Playback::Live : VirtualPlatform::Listener {
-    explicit Live(Playback &playback) : playback(playback) {}
-    // An event line at the clock now, with the at line when the clock moved.
-    void event(const QString &line);
-    void write(const QString &line);
-    // The generator's values the event just written drew.
-    void drawn();
+    explicit Live(Playback &playback) : playback(playback), recorder(playback.player_->platform()) {}
 
     bool boxOpened(QWidget *parent, const QString &text, bool game) override;
     void scoreAppended(const std::string &name, std::int16_t score) override;
@@ -28,16 +21,13 @@ struct Playback::Live : VirtualPlatform::Listener {
     void programExited() override;
 
     Playback &playback;
-    QFile file;
-    QStringList values;
-    std::mt19937 random{std::random_device{}()};
+    // Writes the live game's lines from the window's tap, as for any game.
+    Recorder recorder;
+    Generator random;
     long long clock = 0;          // the game's clock now
-    long long lastAt = -1;        // the last at line written
-    long long prefixClock = 0;    // the recording's clock where it was taken over
     long long base = 0;           // the game's clock at the take-over,
     double wallBase = 0;          // and the wall clock then
     QPointer<MessageDialog> box;  // the game's box, open until the player closes it
     bool ended = false;
 };
-
 }  // namespace dotrun

@@ -3,8 +3,9 @@
 // platform, now with the real clock driving the timers (each event taken at
 // the moment it is due, as a real game takes them) and the viewer's keys
 // reaching the board. The new recording is the recording's lines up to the
-// moment, then the live events in the recording's own format, so that it
-// plays back like any recording; its game overs go to the playback's copy
+// moment, then the live game's, which the game's recorder writes from the
+// window's tap as it does for any game, so that it plays back like any
+// recording; its game overs go to the playback's copy
 // of the score table, never to the player's score.dat.
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <limits>
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -20,64 +22,23 @@
 
 #include "BoardView.h"
 #include "Form1.h"
+#include "Form2.h"
 #include "Game.h"
+#include "Keys.h"
 #include "PlaybackLive.h"
-#include "StateDump.h"
 #include "Texts.h"
 #include "TimelineStrip.h"
 
 namespace dotrun {
 
-namespace {
-
-// The board keys a live game takes from the viewer.
-int boardKeyOf(int key)
-{
-    switch (key) {
-    case Qt::Key_Left: return VkLeft;
-    case Qt::Key_Up: return VkUp;
-    case Qt::Key_Right: return VkRight;
-    case Qt::Key_Down: return VkDown;
-    case Qt::Key_F2: return VkF2;
-    case Qt::Key_F3: return VkF3;
-    case Qt::Key_F5: return VkF5;
-    default: return 0;
-    }
-}
-
-}  // namespace
-
-void Playback::Live::write(const QString &line)
-{
-    file.write(line.toUtf8() + '\n');
-}
-
-void Playback::Live::event(const QString &line)
-{
-    if (clock != lastAt)
-        write(QStringLiteral("at %1").arg(clock));
-    lastAt = clock;
-    write(line);
-}
-
-void Playback::Live::drawn()
-{
-    if (values.isEmpty())
-        return;
-    write(QStringLiteral("rand ") + values.join(u' '));
-    values.clear();
-    // Every event is on disk as soon as it has happened.
-    file.flush();
-}
-
 bool Playback::Live::boxOpened(QWidget *parent, const QString &text, bool game)
 {
-    if (!game)
+    if (!game) {
+        // Nothing waits for it (a score file or the recording that cannot
+        // be written): it shows as a note.
+        playback.note(text);
         return true;
-    drawn();
-    write(QStringLiteral("# message: ") + text);
-    write(QStringLiteral("box"));
-    file.flush();
+    }
     // A box the player closes, as in the game; the timers go on meanwhile.
     auto *dialog = new MessageDialog(text, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -97,10 +58,7 @@ void Playback::Live::scoreAppended(const std::string &name, std::int16_t score)
 
 float Playback::Live::randomsExhausted()
 {
-    // Written as the recording's values are, so that a playback reads back
-    // exactly the value drawn.
-    values << script::randomText(std::uniform_real_distribution<float>(0.0f, 1.0f)(random));
-    return script::readRandom(values.last()).value_or(0.0f);
+    return random.next();
 }
 
 void Playback::Live::programExited()
@@ -126,7 +84,6 @@ void Playback::takeOver()
     const QFileInfo original(path_);
     const QString stem = original.completeBaseName() + QStringLiteral("-from-") +
                          QString::fromStdString(texts::playbackTime(clock - gameStart_)).replace(u':', u'-');
-    auto live = std::make_unique<Live>(*this);
     int fd = -1;
     QString path;
     for (int k = 1; fd < 0 && k < 1000; ++k) {
@@ -136,7 +93,8 @@ void Playback::takeOver()
         if (fd < 0 && errno != EEXIST)
             break;
     }
-    if (fd < 0 || !live->file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+    QFile prefix;
+    if (fd < 0 || !prefix.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
         const int err = errno;
         if (fd >= 0)
             ::close(fd);
@@ -154,10 +112,10 @@ void Playback::takeOver()
             if (line.endsWith('\r'))
                 line.chop(1);
             if (line != script::EndMark)
-                live->file.write(line + '\n');
+                prefix.write(line + '\n');
         }
     }
-    live->file.flush();
+    prefix.close();
 
     closeBoxesAndNotes();
     disarm();
@@ -165,10 +123,16 @@ void Playback::takeOver()
     setPaused(false);
     phase_ = Phase::Live;
     takeOverFile_ = path;
+    auto live = std::make_unique<Live>(*this);
     live->base = live->clock = clock;
-    live->lastAt = -1;
-    live->prefixClock = player_->platform().clockTime;
     live->wallBase = static_cast<double>(wall_.elapsed());
+    // The game draws on as the real program does: the game's own generator,
+    // seeded from the clock.
+    live->random.reseedFromClock();
+    // The recording goes on from the prefix, written from the window's tap
+    // as a real game's is.
+    live->recorder.resume(fd, path, player_->platform().clockTime);
+    live->recorder.watch(*form_);
     player_->platform().setListener(live.get());
     live_ = std::move(live);
     form_->setWindowTitle(QString::fromStdString(texts::takeOverTitle(QFileInfo(path).fileName().toStdString())));
@@ -194,9 +158,7 @@ void Playback::liveStep()
         const std::optional<TimerId> due = form_->state().timers.firstDue(live.clock);
         if (!due)
             break;
-        live.event(QStringLiteral("fire %1").arg(static_cast<int>(*due)));
         platform.fire(*due);
-        live.drawn();
     }
     if (phase_ != Phase::Live)
         return;
@@ -207,27 +169,16 @@ void Playback::liveStep()
 
 void Playback::liveKey(int key)
 {
-    const int vk = boardKeyOf(key);
-    if (!vk || !live_)
+    const BoardKey *board = boardKeyForQtKey(key);
+    if (!board || !live_)
         return;
     // The timers due by now come first, as the real clock takes them.
     liveStep();
     if (!live_ || live_->ended)
         return;
-    Live &live = *live_;
-    const QString line = QStringLiteral("board ") + script::boardKeyName(vk);
-    if (vk == VkF5) {
-        // The game ends: its last state, then the key, as the game's own
-        // recordings end.
-        liveEnd(line);
-        form_->boardKey(vk);
-        return;
-    }
-    live.event(line);
-    form_->boardKey(vk);
-    if (!live_)
+    form_->boardKey(board->virtualKey);
+    if (!live_ || live_->ended)
         return;  // F5 ended the game
-    live.drawn();
     liveStep();
 }
 
@@ -239,31 +190,24 @@ void Playback::liveBoxClosed()
     live.box.clear();
     live.clock = std::max(live.clock, live.base + static_cast<long long>(wall_.elapsed() - live.wallBase));
     player_->platform().setClockTime(live.clock);
-    live.event(QStringLiteral("close"));
     player_->platform().closeMessage();
-    if (!live_)
+    if (!live_ || live_->ended)
         return;
-    live.drawn();
     form_->Picture1->setFocus();
     liveStep();
 }
 
-void Playback::liveEnd(const QString &lastLine)
+void Playback::liveEnd()
 {
     if (!live_ || live_->ended)
         return;
     Live &live = *live_;
     live.ended = true;
-    live.drawn();
-    // The game's last state (at the last event's clock, which a playback
-    // reads it at), the last event, then the end mark.
-    live.write(QStringLiteral("# state (end):"));
-    for (const QString &line : stateDump(form_->state(), live.lastAt < 0 ? live.prefixClock : live.lastAt))
-        live.write(QStringLiteral("# ") + line);
-    if (!lastLine.isEmpty())
-        live.event(lastLine);
-    live.write(QString::fromLatin1(script::EndMark));
-    live.file.close();
+    // The game's last state and the end mark, unless the game's own end
+    // (F5, Exit) has written them.
+    live.recorder.finish();
+    if (form_)
+        form_->setTap(nullptr);
     if (live.box)
         live.box->close();
     player_->platform().setListener(nullptr);
@@ -281,6 +225,36 @@ bool Playback::liveEvent(QObject *watched, QEvent *event)
                    : false;
     if (live_ && live_->box && watched == static_cast<const QObject *>(live_->box->windowHandle()))
         return false;
+    const bool mouse = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+                       event->type() == QEvent::MouseButtonDblClick;
+    const bool click = event->type() == QEvent::MouseButtonRelease;
+    // The rating window takes its own keys and clicks, as in a game, the
+    // timers due by then coming first.
+    if (QWidget *rating = form_ ? form_->ratingWindow() : nullptr) {
+        const auto *widget = qobject_cast<const QWidget *>(watched);
+        if ((widget && widget->window() == rating) || watched == static_cast<const QObject *>(rating->windowHandle())) {
+            if (click || event->type() == QEvent::KeyPress || event->type() == QEvent::Close)
+                liveStep();
+            return false;
+        }
+    }
+    // So do the game window's buttons, unless the game's box is open (a
+    // game's box keeps them from the player): the window's own handle
+    // passes the mouse on to the widget under it, where the rest stops.
+    if (mouse && form_ && !(live_ && live_->box)) {
+        if (watched == static_cast<const QObject *>(form_->windowHandle()))
+            return false;
+        if (const auto *button = qobject_cast<const QAbstractButton *>(watched); button && button->window() == form_) {
+            if (click) {
+                liveStep();
+                if (!live_ || live_->ended)
+                    return true;
+                // The timers as the command has left them.
+                QTimer::singleShot(0, this, &Playback::liveStep);
+            }
+            return false;
+        }
+    }
     switch (event->type()) {
     case QEvent::KeyPress:
         if (!static_cast<QKeyEvent *>(event)->isAutoRepeat())

@@ -139,6 +139,19 @@ bool Recorder::open(const QString &path, QString *message)
     return true;
 }
 
+void Recorder::resume(int fd, const QString &path, long long clock)
+{
+    path_ = QFile::encodeName(path);
+    if (!file_.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        failed();
+        return;
+    }
+    startClock_ = lastFlush_ = clock;
+    recording_ = true;
+    shown_ = true;
+}
+
 void Recorder::discardPart()
 {
     file_.close();
@@ -294,7 +307,7 @@ void Recorder::end(const QString &lastLine)
 void Recorder::writeState(const char *title)
 {
     write(QStringLiteral("# state (%1):").arg(QLatin1String(title)));
-    for (const QString &line : stateDump(form_->state(), lastAt_ < 0 ? 0 : lastAt_))
+    for (const QString &line : stateDump(form_->state(), lastAt_ < 0 ? startClock_ : lastAt_))
         write(QStringLiteral("# ") + line);
 }
 

@@ -33,6 +33,10 @@ public:
     // path is no regular file (a FIFO, a device, a directory), or when a
     // file there does not begin as a recording: only a recording is replaced.
     bool open(const QString &path, QString *message);
+    // Goes on with a recording whose lines up to the clock given are written
+    // already, to fd (which it takes over): no heading, no name, and the
+    // window counts as shown. path names the file in messages.
+    void resume(int fd, const QString &path, long long clock);
     // Listens to the window's one tap: the input it feeds its session and
     // the generator's values.
     void watch(Form1 &form);
@@ -76,6 +80,7 @@ private:
     bool shown_ = false;
     bool gameOver_ = false;
     long long lastAt_ = -1;
+    long long startClock_ = 0;  // a state block's time before any at line
     long long lastFlush_ = 0;
     QStringList randoms_;
 };

@@ -12,12 +12,7 @@ void VirtualPlatform::advance(long long ms)
     if (!timers_)
         return;
     timers_->advance(
-        ms,
-        [this](TimerId id) {
-            if (client_)  // the handler may detach
-                client_->timerFired(id);
-        },
-        [this] { return exited || !timers_; });
+        ms, [this](TimerId id) { timerEvent(id); }, [this] { return exited || !timers_; });
 }
 
 void VirtualPlatform::useRecordedClock()
@@ -39,9 +34,19 @@ bool VirtualPlatform::fire(TimerId id)
     if (!timers_ || timers_->firstDue(clockTime) != id)
         return false;
     timers_->takeRecorded();
-    if (client_)
-        client_->timerFired(id);
+    timerEvent(id);
     return true;
+}
+
+void VirtualPlatform::timerEvent(TimerId id)
+{
+    if (!client_)  // the handler may detach
+        return;
+    if (PlatformObserver *o = observer()) {
+        client_->beforeObserved();
+        o->timerFired(id);
+    }
+    client_->timerFired(id);
 }
 
 std::string VirtualPlatform::levelPath() const
@@ -54,6 +59,8 @@ std::string VirtualPlatform::levelPath() const
 bool VirtualPlatform::openMessage(QWidget *parent, const QString &text)
 {
     messages.append(text);
+    if (PlatformObserver *o = observer())
+        o->messageOpened(text);
     if (listener_)
         return listener_->boxOpened(parent, text, true);
     return !holdBoxes;
@@ -61,6 +68,8 @@ bool VirtualPlatform::openMessage(QWidget *parent, const QString &text)
 
 void VirtualPlatform::closeMessage()
 {
+    if (PlatformObserver *o = observer())
+        o->messageClosed();
     if (client_)
         client_->messageClosed();
 }
@@ -94,15 +103,19 @@ bool VirtualPlatform::askName(QWidget *, QString &answer)
 
 float VirtualPlatform::nextRandom()
 {
-    if (randoms.empty()) {
-        if (fallbackRandom)
-            return *fallbackRandom;
-        if (listener_)
-            return listener_->randomsExhausted();
+    float v = 0.0f;
+    if (!randoms.empty()) {
+        v = randoms.front();
+        randoms.pop_front();
+    } else if (fallbackRandom) {
+        v = *fallbackRandom;
+    } else if (listener_) {
+        v = listener_->randomsExhausted();
+    } else {
         throw std::runtime_error("no scripted random value left");
     }
-    const float v = randoms.front();
-    randoms.pop_front();
+    if (PlatformObserver *o = observer())
+        o->randomDrawn(v);
     return v;
 }
 

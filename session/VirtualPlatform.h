@@ -1,8 +1,10 @@
 // A platform without real time: the game's timers run on virtual time that
 // only advance() moves (or on a recorded clock), message boxes close at once
 // and are logged, the name prompt and the generator are answered from
-// scripts. Used by the widget tests and the player of scripts and
-// recordings; nothing waits on the real clock.
+// scripts. An observer (a recorder) hears the timer events, the game's
+// boxes and the generator's values as the real platform tells them. Used by
+// the widget tests and the player of scripts and recordings; nothing waits
+// on the real clock.
 #pragma once
 
 #include <deque>
@@ -110,6 +112,9 @@ public:
     int reseeds = 0;
 
 private:
+    // A timer's event to the window attached, which the observer hears first.
+    void timerEvent(TimerId id);
+
     PlatformClient *client_ = nullptr;
     Timers *timers_ = nullptr;
     Listener *listener_ = nullptr;

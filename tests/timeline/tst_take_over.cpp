@@ -1,10 +1,11 @@
 // T takes a playback over: the game goes on live from the moment shown,
-// the viewer's arrows steer it, and F5 ends it. The new recording beside
-// the old one holds the old one's lines up to that moment and the live
-// events after; dotrun-replay plays it to its end state (which it checks)
-// without a fault.
+// the viewer's arrows steer it, its Start/Stop button stops and starts it,
+// and F5 ends it. The new recording beside the old one holds the old one's
+// lines up to that moment and the live events after; dotrun-replay plays
+// it to its end state (which it checks) without a fault.
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -26,6 +27,16 @@ Form1 *gameWindow()
     for (QWidget *w : QApplication::topLevelWidgets())
         if (auto *form = qobject_cast<Form1 *>(w); form && form->isVisible())
             return form;
+    return nullptr;
+}
+
+// The live game's box, when it is open.
+MessageDialog *gameBox()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<MessageDialog *>(w);
+            box && box->isVisible() && box->label()->text().contains(QStringLiteral("Осталось")))
+            return box;
     return nullptr;
 }
 
@@ -52,8 +63,9 @@ void TestTakeOver::takenOverGamePlaysBack()
     QString message;
     QVERIFY2(playback.open(recording, &message), qPrintable(message));
     // Paused after the first lost life's box has closed, T; then a few
-    // arrows some ticks apart, and F5.
-    const QList<int> keys{Qt::Key_Right, Qt::Key_Up, Qt::Key_Left, Qt::Key_Down, Qt::Key_F5};
+    // arrows some ticks apart, Start/Stop twice (0: a click, once the box
+    // of a life lost meanwhile is closed), and F5.
+    const QList<int> keys{Qt::Key_Right, Qt::Key_Up, 0, 0, Qt::Key_Left, Qt::Key_Down, Qt::Key_F5};
     int stage = 0, at = 0, sent = 0;
     QString liveTitle;
     QTimer viewer;
@@ -75,8 +87,16 @@ void TestTakeOver::takenOverGamePlaysBack()
             stage = 3;
             at = n;
         } else if (stage == 3 && n >= at + 12) {
-            press(form, keys[sent++]);
             at = n;
+            if (keys[sent] != 0) {
+                press(form, keys[sent]);
+            } else if (MessageDialog *box = gameBox()) {
+                box->accept();
+                return;
+            } else {
+                QTest::mouseClick(form->button(WindowCommand::StartStop), Qt::LeftButton);
+            }
+            ++sent;
             stage = sent == keys.size() ? 4 : 3;
         }
     });
@@ -106,6 +126,9 @@ void TestTakeOver::takenOverGamePlaysBack()
     QVERIFY(live >= same);
     for (const char *line : {"board Up\n", "board Left\n", "board Down\n", "# state (end):\n"})
         QVERIFY2(bytes.indexOf(line, live) > live, line);
+    const qsizetype click = bytes.indexOf("click Command1\n", live);
+    QVERIFY(click > live && bytes.indexOf("click Command1\n", click + 1) > click);
+    QVERIFY(bytes.indexOf("board Left\n", live) > bytes.lastIndexOf("click Command1\n"));
     QVERIFY(bytes.endsWith("board F5\n# end\n"));
 
     QProcess replay;
