@@ -18,8 +18,10 @@
 #include "Recorder.h"
 #include "Script.h"
 #include "Texts.h"
+#include "Windows.h"
 
 using namespace dotrun;
+using test::sourceFile;
 
 class TestRecording : public QObject {
     Q_OBJECT
@@ -51,11 +53,6 @@ const QByteArray Head = QByteArray(script::RecordingMagic) + "\n";
 // The head, the clock, the name and the values the start-up draws: the next
 // line is line 5.
 const QByteArray Named = Head + "at 0\nname Ann\nrand 0.5 0.5 0.5 0.5\n";
-
-QString sourceFile(const char *name)
-{
-    return QDir(qEnvironmentVariable("DOTRUN_SOURCE_DIR")).filePath(QString::fromLatin1(name));
-}
 
 QByteArray readFile(const QString &path)
 {

@@ -28,15 +28,13 @@
 #include "StateDump.h"
 #include "Texts.h"
 #include "TimelineStrip.h"
+#include "Windows.h"
 
 using namespace dotrun;
+using test::gameWindow;
+using test::sourceFile;
 
 namespace {
-
-QString sourceFile(const char *name)
-{
-    return QDir(qEnvironmentVariable("DOTRUN_SOURCE_DIR")).filePath(QString::fromLatin1(name));
-}
 
 // The real game's recording of one game: three lives lost, a box each, the
 // last the game over; the end state block; F5.
@@ -81,11 +79,6 @@ QWidget *visibleWindow(const std::function<bool(QWidget *)> &which)
         if (w->isVisible() && which(w))
             return w;
     return nullptr;
-}
-
-Form1 *gameWindow()
-{
-    return qobject_cast<Form1 *>(visibleWindow([](QWidget *w) { return qobject_cast<Form1 *>(w) != nullptr; }));
 }
 
 // A box of the game (a lost life, the game over) or a note of the playback.

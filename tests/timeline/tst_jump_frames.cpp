@@ -13,23 +13,13 @@
 #include "Playback.h"
 #include "StateDump.h"
 #include "Texts.h"
+#include "Windows.h"
 
 using namespace dotrun;
+using test::gameWindow;
+using test::sourceFile;
 
 namespace {
-
-QString sourceFile(const char *name)
-{
-    return QDir(qEnvironmentVariable("DOTRUN_SOURCE_DIR")).filePath(QString::fromLatin1(name));
-}
-
-Form1 *gameWindow()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *form = qobject_cast<Form1 *>(w); form && form->isVisible())
-            return form;
-    return nullptr;
-}
 
 // The playback's note at the end (the game's result first) shows.
 bool endNoteShown()

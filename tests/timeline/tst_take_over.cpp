@@ -12,23 +12,13 @@
 #include "Dialogs.h"
 #include "Form1.h"
 #include "Playback.h"
+#include "Windows.h"
 
 using namespace dotrun;
+using test::gameWindow;
+using test::sourceFile;
 
 namespace {
-
-QString sourceFile(const char *name)
-{
-    return QDir(qEnvironmentVariable("DOTRUN_SOURCE_DIR")).filePath(QString::fromLatin1(name));
-}
-
-Form1 *gameWindow()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *form = qobject_cast<Form1 *>(w); form && form->isVisible())
-            return form;
-    return nullptr;
-}
 
 // The live game's box, when it is open.
 MessageDialog *gameBox()
