@@ -185,7 +185,7 @@ user_tests() {
         LANG="${LANG:-C.UTF-8}" XDG_RUNTIME_DIR="$scratch/runtime" TMPDIR="$scratch" \
         bash -c 'set -e; cd "$1"
             cmake -S src -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOTRUN_WERROR=ON -DDOTRUN_BENCH=OFF >/dev/null
-            cmake --build build -j "$2" --target dotrun dotrun-replay dotrun-editor board_probe score_appender dotrun_install_files
+            cmake --build build -j "$2" --target user_test_programs
             ctest --test-dir build -L "$3" --output-on-failure --test-output-size-failed 8000000 -j "$2"' \
         bash "$scratch" "$JOBS" "$USER_LABELS" || status=$?
     if [ "$status" -ne 0 ]; then

@@ -5,6 +5,7 @@
 #   jump_frames.sh TEST_BINARY
 set -uo pipefail
 TEST=$1
+[ -x "$TEST" ] || { echo "FAIL: no test program at $TEST (not built)" >&2; exit 1; }
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$HERE/../xvfb/xsession.sh"
 require_x_tools Xvfb openbox
