@@ -241,17 +241,10 @@ Seen replayedAt(const QByteArray &bytes, long long clock)
         open += line == "box" ? 1 : line == "close" ? -1 : 0;
         cut += line + '\n';
     }
-    QTemporaryDir dir;
-    QFile::copy(sourceFile("assets/map.dat"), dir.filePath("map.dat"));
-    QProcess replay;
-    replay.start(QDir(qEnvironmentVariable("DOTRUN_BIN_DIR")).filePath("dotrun-replay"), {dir.path()});
-    replay.waitForStarted();
-    replay.write(cut + "dump\n");
-    replay.closeWriteChannel();
-    replay.waitForFinished(30000);
+    const test::ReplayRun replay = test::replayScript(cut + "dump\n");
     Seen s;
     s.boxShown = open > 0;
-    const QStringList out = QString::fromUtf8(replay.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QStringList out = QString::fromUtf8(replay.out).split('\n', Qt::SkipEmptyParts);
     for (const QString &line : out)
         if (!s.dump.isEmpty() || line.startsWith(QStringLiteral("time ")))
             if (!line.startsWith(QStringLiteral("message ")) && line != QStringLiteral("exit"))
@@ -586,18 +579,10 @@ void TestViewer::stoppedRecordings()
     QFETCH(int, cutLine);
     QFETCH(int, unfinishedLine);
 
-    QTemporaryDir dir;
-    QVERIFY(QFile::copy(sourceFile("assets/map.dat"), dir.filePath("map.dat")));
-    QProcess replay;
-    replay.setProgram(QDir(qEnvironmentVariable("DOTRUN_BIN_DIR")).filePath("dotrun-replay"));
-    replay.setArguments({dir.path()});
-    replay.start();
-    QVERIFY(replay.waitForStarted());
-    replay.write(bytes);
-    replay.closeWriteChannel();
-    QVERIFY(replay.waitForFinished(30000));
-    const QString err = QString::fromUtf8(replay.readAllStandardError());
-    QCOMPARE(replay.exitCode(), 0);
+    const test::ReplayRun replay = test::replayScript(bytes);
+    QVERIFY(replay.finished);
+    const QString err = QString::fromUtf8(replay.err);
+    QCOMPARE(replay.exitCode, 0);
     QVERIFY2(err.contains(replaySays), qPrintable(err));
 
     const Viewed v = view(

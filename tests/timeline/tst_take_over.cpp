@@ -121,14 +121,10 @@ void TestTakeOver::takenOverGamePlaysBack()
     QVERIFY(bytes.indexOf("board Left\n", live) > bytes.lastIndexOf("click Command1\n"));
     QVERIFY(bytes.endsWith("board F5\n# end\n"));
 
-    QProcess replay;
-    replay.start(QDir(qEnvironmentVariable("DOTRUN_BIN_DIR")).filePath(QStringLiteral("dotrun-replay")), {dir.path()});
-    QVERIFY(replay.waitForStarted());
-    replay.write(bytes);
-    replay.closeWriteChannel();
-    QVERIFY(replay.waitForFinished(30000));
-    QVERIFY2(replay.exitCode() == 0, replay.readAllStandardError().constData());
-    QVERIFY(replay.readAllStandardOutput().endsWith("exit\n"));
+    const test::ReplayRun replay = test::replayScript(bytes);
+    QVERIFY(replay.finished);
+    QVERIFY2(replay.exitCode == 0, replay.err.constData());
+    QVERIFY(replay.out.endsWith("exit\n"));
 }
 
 QTEST_MAIN(TestTakeOver)
